@@ -1,0 +1,51 @@
+// Run-time menu entries: the source list under "&Окна" and the bookmarks under "&Закладки".
+// The core keeps each as an ordered list of entries; the main window mirrors a list into its
+// menu. A node's data slot points at one entry (not owning it).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TMenuEntryList;
+
+struct TMenuEntry {
+  std::string Caption;  // bytes; a "&" marks the accelerator
+  std::string Name = "MItem";
+  TMenuEntryList* List = nullptr;  // the list that holds the entry
+};
+
+class TMenuEntryObserver {
+ public:
+  virtual ~TMenuEntryObserver() = default;
+  virtual void EntryAdded(TMenuEntryList* list, size_t index) {}
+  // Called before the entry is destroyed.
+  virtual void EntryRemoved(TMenuEntryList* list, size_t index) {}
+};
+
+// An ordered list that owns its entries.
+class TMenuEntryList {
+ public:
+  TMenuEntryList() = default;
+  TMenuEntryList(const TMenuEntryList&) = delete;
+  TMenuEntryList& operator=(const TMenuEntryList&) = delete;
+
+  TMenuEntry* Append(std::string_view caption);
+  // Takes the entry out of this list and destroys it; false when the list does not hold it.
+  bool Release(TMenuEntry* entry);
+  void Clear();
+  // -1 when the list does not hold the entry.
+  int IndexOf(const TMenuEntry* entry) const;
+  size_t Count() const { return entries_.size(); }
+  TMenuEntry* At(size_t i) const { return i < entries_.size() ? entries_[i].get() : nullptr; }
+
+  void SetObserver(TMenuEntryObserver* o) { observer_ = o; }
+
+ private:
+  std::vector<std::unique_ptr<TMenuEntry>> entries_;
+  TMenuEntryObserver* observer_ = nullptr;
+};
+
+// Releases an entry from whichever list holds it; null is ignored.
+void ReleaseEntry(TMenuEntry* entry);

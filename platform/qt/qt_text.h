@@ -1,0 +1,31 @@
+// Byte strings <-> QString at the widget boundary, through code page 1251 (lossless).
+#pragma once
+
+#include <QString>
+#include <string>
+#include <string_view>
+
+#include "platform/code_page.h"
+
+inline QString ToQString(std::string_view bytes) {
+  std::u16string u = Cp1251ToUtf16(bytes);
+  return QString::fromUtf16(u.data(), static_cast<qsizetype>(u.size()));
+}
+
+// False when the text holds a character that code page 1251 cannot hold.
+inline bool FromQString(const QString& text, std::string& out) {
+  return Utf16ToCp1251(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
+                                           static_cast<size_t>(text.size())),
+                       out);
+}
+
+// For texts known to be representable (captions of our own); unmappable characters become '?'.
+inline std::string ToBytes(const QString& text) {
+  std::string out;
+  out.reserve(static_cast<size_t>(text.size()));
+  for (QChar c : text) {
+    uint8_t b;
+    out.push_back(UnicodeToCp1251(c.unicode(), b) ? static_cast<char>(b) : '?');
+  }
+  return out;
+}

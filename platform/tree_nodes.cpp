@@ -1,0 +1,532 @@
+#include "platform/tree_nodes.h"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace {
+constexpr size_t kChunkBytes = size_t{2} << 20;
+constexpr size_t kChunkHeader = 64;
+constexpr uint32_t kPerChunk = (kChunkBytes - kChunkHeader) / sizeof(TTreeNode);
+constexpr size_t kArenaBlock = size_t{1} << 20;
+constexpr size_t kBigText = kArenaBlock / 8;
+}  // namespace
+
+static_assert(sizeof(TTreeNode) == 40, "nodes are meant to stay small");
+
+struct TTreeNodes::Chunk {
+  TTreeNodes* owner;
+  uint32_t index;
+  TTreeNode* nodes() {
+    return reinterpret_cast<TTreeNode*>(reinterpret_cast<char*>(this) + kChunkHeader);
+  }
+};
+
+// Texts packed into large blocks; space of replaced or deleted texts is reclaimed only when the
+// tree is cleared, which keeps a load free of per-line allocations.
+struct TTreeNodes::Arena {
+  std::vector<std::unique_ptr<char[]>> blocks;
+  char* cur = nullptr;
+  size_t left = 0;
+  size_t bytes = 0;
+
+  const char* Store(std::string_view s) {
+    if (s.empty()) return nullptr;
+    if (s.size() > kBigText) {  // a block of its own, so the current one keeps its room
+      blocks.emplace_back(new char[s.size()]);
+      bytes += s.size();
+      std::memcpy(blocks.back().get(), s.data(), s.size());
+      return blocks.back().get();
+    }
+    if (s.size() > left) {
+      blocks.emplace_back(new char[kArenaBlock]);
+      bytes += kArenaBlock;
+      cur = blocks.back().get();
+      left = kArenaBlock;
+    }
+    char* p = cur;
+    std::memcpy(p, s.data(), s.size());
+    cur += s.size();
+    left -= s.size();
+    return p;
+  }
+};
+
+// --- TTreeNode ---------------------------------------------------------------------------------
+
+TTreeNodes* TTreeNodes::OwnerOf(const TTreeNode* n) {
+  auto base = reinterpret_cast<uintptr_t>(n) & ~(uintptr_t{kChunkBytes} - 1);
+  return reinterpret_cast<Chunk*>(base)->owner;
+}
+
+uint32_t TTreeNodes::IdOf(const TTreeNode* n) {
+  auto addr = reinterpret_cast<uintptr_t>(n);
+  auto base = addr & ~(uintptr_t{kChunkBytes} - 1);
+  auto* c = reinterpret_cast<Chunk*>(base);
+  return c->index * kPerChunk +
+         static_cast<uint32_t>((addr - base - kChunkHeader) / sizeof(TTreeNode));
+}
+
+TTreeNodes* TTreeNode::Owner() const {
+  return TTreeNodes::OwnerOf(this);
+}
+TTreeNode* TTreeNode::Parent() const {
+  return Owner()->node(parent_);
+}
+
+uint32_t TTreeNode::Count() const {
+  return kids_ ? static_cast<uint32_t>(Owner()->kidLists_[kids_].size()) : 0;
+}
+
+TTreeNode* TTreeNode::Item(uint32_t i) const {
+  if (!kids_) return nullptr;
+  const auto& list = Owner()->kidLists_[kids_];
+  return i < list.size() ? Owner()->node(list[i]) : nullptr;
+}
+
+TTreeNode* TTreeNode::GetLastChild() const {
+  if (!kids_) return nullptr;
+  return Owner()->node(Owner()->kidLists_[kids_].back());
+}
+
+TTreeNode* TTreeNode::GetNextSibling() const {
+  const auto& list = Owner()->Siblings(parent_);
+  return row_ + 1 < list.size() ? Owner()->node(list[row_ + 1]) : nullptr;
+}
+
+TTreeNode* TTreeNode::GetPrevSibling() const {
+  return row_ > 0 ? Owner()->node(Owner()->Siblings(parent_)[row_ - 1]) : nullptr;
+}
+
+uint32_t TTreeNode::AbsoluteIndex() const {
+  return Owner()->AbsoluteIndexOf(this);
+}
+
+bool TTreeNode::IsVisible() const {
+  for (TTreeNode* p = Parent(); p; p = p->Parent())
+    if (!p->Expanded()) return false;
+  return true;
+}
+
+bool TTreeNode::IsAncestorOf(const TTreeNode* other) const {
+  for (const TTreeNode* p = other; p; p = p->Parent())
+    if (p == this) return true;
+  return false;
+}
+
+// --- TTreeNodes: storage -----------------------------------------------------------------------
+
+template <typename F>
+void TTreeNodes::Notify(F f) {
+  if (updating_ > 0) return;
+  for (TTreeObserver* o : observers_) f(o);
+}
+
+TTreeNodes::TTreeNodes() : arena_(std::make_unique<Arena>()) {
+  kidLists_.emplace_back();
+}
+
+TTreeNodes::~TTreeNodes() {
+  for (Chunk* c : chunks_) std::free(c);
+}
+
+TTreeNode* TTreeNodes::node(uint32_t id) const {
+  if (id == 0) return nullptr;
+  return chunks_[id / kPerChunk]->nodes() + id % kPerChunk;
+}
+
+uint32_t TTreeNodes::NewNode(std::string_view text) {
+  uint32_t id;
+  if (!free_.empty()) {
+    id = free_.back();
+    free_.pop_back();
+  } else {
+    id = nextId_++;
+    if (id / kPerChunk >= chunks_.size()) {
+      void* mem = std::aligned_alloc(kChunkBytes, kChunkBytes);
+      if (!mem) throw std::bad_alloc();
+      // Fresh pages are costly here; huge pages cut the faults of a big load.
+      madvise(mem, kChunkBytes, MADV_HUGEPAGE);
+      auto* c = static_cast<Chunk*>(mem);
+      c->owner = this;
+      c->index = static_cast<uint32_t>(chunks_.size());
+      chunks_.push_back(c);
+    }
+  }
+  TTreeNode* n = new (node(id)) TTreeNode();
+  n->flags_ = TTreeNode::kUsed;
+  n->text_ = arena_->Store(text);
+  n->textLen_ = static_cast<uint32_t>(text.size());
+  ++count_;
+  return id;
+}
+
+std::vector<uint32_t>& TTreeNodes::Siblings(uint32_t parentId) {
+  if (parentId == 0) return roots_;
+  return kidLists_[node(parentId)->kids_];
+}
+
+const std::vector<uint32_t>& TTreeNodes::Siblings(uint32_t parentId) const {
+  if (parentId == 0) return roots_;
+  return kidLists_[node(parentId)->kids_];
+}
+
+void TTreeNodes::Renumber(std::vector<uint32_t>& list, uint32_t from) {
+  for (uint32_t i = from; i < list.size(); ++i) node(list[i])->row_ = i;
+}
+
+// Puts a detached node (with its branch) at row of parentId's children.
+void TTreeNodes::Attach(TTreeNode* n, uint32_t parentId, uint32_t row) {
+  if (parentId != 0) {
+    TTreeNode* p = node(parentId);
+    if (!p->kids_) {
+      if (!freeKidLists_.empty()) {
+        p->kids_ = freeKidLists_.back();
+        freeKidLists_.pop_back();
+      } else {
+        p->kids_ = static_cast<uint32_t>(kidLists_.size());
+        kidLists_.emplace_back();
+      }
+    }
+  }
+  auto& list = Siblings(parentId);
+  n->parent_ = parentId;
+  list.insert(list.begin() + row, IdOf(n));
+  Renumber(list, row);
+}
+
+// Takes a node (with its branch) out of its parent's children; a parent left without children
+// gives its child list back (the caller collapses it once observers know of the removal).
+void TTreeNodes::Detach(TTreeNode* n) {
+  auto& list = Siblings(n->parent_);
+  list.erase(list.begin() + n->row_);
+  Renumber(list, n->row_);
+  if (n->parent_ != 0 && list.empty()) {
+    TTreeNode* p = node(n->parent_);
+    std::vector<uint32_t>().swap(list);
+    freeKidLists_.push_back(p->kids_);
+    p->kids_ = 0;
+  }
+  n->parent_ = 0;
+}
+
+uint32_t TTreeNodes::InsertAt(uint32_t parentId, uint32_t row, std::string_view text) {
+  TTreeNode* parent = node(parentId);
+  Notify([&](TTreeObserver* o) { o->NodeAboutToInsert(parent, row); });
+  uint32_t id = NewNode(text);
+  TTreeNode* n = node(id);
+  n->level_ = parent ? parent->level_ + 1 : 0;
+  auto& before = Siblings(parentId);
+  bool last = row == before.size();
+  Attach(n, parentId, row);
+  // A node that lands at the very end of the pre-order keeps the order valid: that is the case
+  // for every node a source load adds.
+  if (orderValid_) {
+    bool atEnd = last;
+    for (TTreeNode* p = parent; atEnd && p; p = p->Parent())
+      atEnd = p->row_ + 1 == Siblings(p->parent_).size();
+    if (atEnd) {
+      n->absIndex_ = static_cast<uint32_t>(order_.size());
+      order_.push_back(id);
+    } else {
+      orderValid_ = false;
+    }
+  }
+  Notify([&](TTreeObserver* o) { o->NodeInserted(n); });
+  return id;
+}
+
+TTreeNode* TTreeNodes::Root(uint32_t i) const {
+  return i < roots_.size() ? node(roots_[i]) : nullptr;
+}
+
+TTreeNode* TTreeNodes::AddChild(TTreeNode* parent, std::string_view text) {
+  uint32_t pid = parent ? IdOf(parent) : 0;
+  return node(InsertAt(pid, static_cast<uint32_t>(Siblings(pid).size()), text));
+}
+
+TTreeNode* TTreeNodes::Add(TTreeNode* sibling, std::string_view text) {
+  return AddChild(sibling ? sibling->Parent() : nullptr, text);
+}
+
+TTreeNode* TTreeNodes::Insert(TTreeNode* before, std::string_view text) {
+  if (!before) return AddChild(nullptr, text);
+  return node(InsertAt(before->parent_, before->row_, text));
+}
+
+// --- order ---------------------------------------------------------------------------------------
+
+void TTreeNodes::EnsureOrder() {
+  if (orderValid_) return;
+  order_.clear();
+  order_.reserve(count_);
+  // Iterative pre-order: a stack of (list, next row).
+  std::vector<std::pair<const std::vector<uint32_t>*, uint32_t>> stack;
+  stack.emplace_back(&roots_, 0);
+  while (!stack.empty()) {
+    auto& [list, i] = stack.back();
+    if (i == list->size()) {
+      stack.pop_back();
+      continue;
+    }
+    uint32_t id = (*list)[i++];
+    TTreeNode* n = node(id);
+    n->absIndex_ = static_cast<uint32_t>(order_.size());
+    order_.push_back(id);
+    if (n->kids_) stack.emplace_back(&kidLists_[n->kids_], 0);
+  }
+  orderValid_ = true;
+}
+
+TTreeNode* TTreeNodes::At(uint32_t absoluteIndex) {
+  if (absoluteIndex >= count_) return nullptr;
+  EnsureOrder();
+  return node(order_[absoluteIndex]);
+}
+
+uint32_t TTreeNodes::AbsoluteIndexOf(const TTreeNode* n) {
+  EnsureOrder();
+  return n->absIndex_;
+}
+
+// --- deleting ------------------------------------------------------------------------------------
+
+void TTreeNodes::FreeBranch(uint32_t id) {
+  std::vector<uint32_t> stack{id};
+  while (!stack.empty()) {
+    uint32_t cur = stack.back();
+    stack.pop_back();
+    TTreeNode* n = node(cur);
+    if (n->kids_) {
+      auto& list = kidLists_[n->kids_];
+      stack.insert(stack.end(), list.begin(), list.end());
+      std::vector<uint32_t>().swap(list);
+      freeKidLists_.push_back(n->kids_);
+    }
+    if (cur == selected_) selected_ = 0;
+    if (cur == topItem_) topItem_ = 0;
+    n->flags_ = 0;
+    free_.push_back(cur);
+    --count_;
+  }
+}
+
+uint32_t TTreeNodes::Neighbour(TTreeNode* n) const {
+  if (TTreeNode* s = n->GetNextSibling()) return IdOf(s);
+  if (TTreeNode* s = n->GetPrevSibling()) return IdOf(s);
+  return n->parent_;
+}
+
+void TTreeNodes::Delete(TTreeNode* n) {
+  if (!n) return;
+  uint32_t id = IdOf(n);
+  uint32_t oldSelected = selected_, oldTop = topItem_;
+  uint32_t next = Neighbour(n);
+  TTreeNode* parent = n->Parent();
+  uint32_t row = n->row_;
+  Notify([&](TTreeObserver* o) { o->NodesAboutToRemove(parent, row, row); });
+  Detach(n);
+  FreeBranch(id);
+  orderValid_ = false;
+  if (count_ == 0) ReleaseStorage();
+  Notify([&](TTreeObserver* o) { o->NodesRemoved(parent); });
+  if (parent && !parent->kids_) SetExpanded(parent, false);
+  if (oldSelected && !selected_ && count_ > 0)
+    Select(node(next));
+  else if (oldSelected != selected_)
+    Notify([&](TTreeObserver* o) { o->SelectionChanged(); });
+  if (oldTop && !topItem_ && count_ > 0)
+    SetTopItem(node(next));
+  else if (oldTop != topItem_)
+    Notify([&](TTreeObserver* o) { o->TopItemChanged(); });
+}
+
+void TTreeNodes::DeleteChildren(TTreeNode* n) {
+  if (!n) return;
+  if (n->kids_) {
+    uint32_t oldSelected = selected_, oldTop = topItem_;
+    uint32_t last = n->Count() - 1;
+    Notify([&](TTreeObserver* o) { o->NodesAboutToRemove(n, 0, last); });
+    std::vector<uint32_t> kids;
+    kids.swap(kidLists_[n->kids_]);
+    freeKidLists_.push_back(n->kids_);
+    n->kids_ = 0;
+    for (uint32_t k : kids) FreeBranch(k);
+    orderValid_ = false;
+    Notify([&](TTreeObserver* o) { o->NodesRemoved(n); });
+    if (oldSelected && !selected_) Select(n);
+    if (oldTop && !topItem_) SetTopItem(n);
+  }
+  SetExpanded(n, false);
+}
+
+void TTreeNodes::Clear() {
+  bool any = count_ > 0;
+  if (any) Notify([](TTreeObserver* o) { o->BeginReset(); });
+  ReleaseStorage();
+  if (any) Notify([](TTreeObserver* o) { o->EndReset(); });
+}
+
+void TTreeNodes::ReleaseStorage() {
+  for (Chunk* c : chunks_) std::free(c);
+  chunks_.clear();
+  free_.clear();
+  nextId_ = 1;
+  count_ = 0;
+  roots_.clear();
+  kidLists_.clear();
+  kidLists_.emplace_back();
+  freeKidLists_.clear();
+  order_.clear();
+  orderValid_ = true;
+  selected_ = topItem_ = 0;
+  arena_ = std::make_unique<Arena>();
+}
+
+// --- moving --------------------------------------------------------------------------------------
+
+void TTreeNodes::SetLevels(TTreeNode* n, uint32_t level) {
+  std::vector<std::pair<uint32_t, uint32_t>> stack{{IdOf(n), level}};
+  while (!stack.empty()) {
+    auto [id, lv] = stack.back();
+    stack.pop_back();
+    TTreeNode* c = node(id);
+    c->level_ = lv;
+    if (c->kids_)
+      for (uint32_t k : kidLists_[c->kids_]) stack.emplace_back(k, lv + 1);
+  }
+}
+
+void TTreeNodes::CollapseBranch(TTreeNode* n) {
+  std::vector<uint32_t> stack{IdOf(n)};
+  while (!stack.empty()) {
+    TTreeNode* c = node(stack.back());
+    stack.pop_back();
+    if (c->Expanded()) SetExpanded(c, false);
+    if (c->kids_) stack.insert(stack.end(), kidLists_[c->kids_].begin(), kidLists_[c->kids_].end());
+  }
+}
+
+bool TTreeNodes::MoveTo(TTreeNode* n, TTreeNode* target) {
+  if (!n || !target || n->IsAncestorOf(target)) return false;
+  TTreeNode* newParent = target->Parent();
+  if (target->GetPrevSibling() != n) {
+    TTreeNode* oldParent = n->Parent();
+    Notify([&](TTreeObserver* o) { o->NodeAboutToMove(n, newParent, target->row_); });
+    Detach(n);
+    Attach(n, target->parent_, target->row_);
+    SetLevels(n, newParent ? newParent->level_ + 1 : 0);
+    orderValid_ = false;
+    Notify([&](TTreeObserver* o) { o->NodeMoved(n); });
+    if (oldParent && !oldParent->kids_) SetExpanded(oldParent, false);
+  }
+  CollapseBranch(n);
+  if (newParent) SetExpanded(newParent, true);
+  return true;
+}
+
+// --- state ---------------------------------------------------------------------------------------
+
+void TTreeNodes::SetText(TTreeNode* n, std::string_view text) {
+  if (!n) return;
+  n->text_ = arena_->Store(text);
+  n->textLen_ = static_cast<uint32_t>(text.size());
+  Notify([&](TTreeObserver* o) { o->NodeChanged(n); });
+}
+
+void TTreeNodes::SetExpanded(TTreeNode* n, bool expanded) {
+  // A node without children cannot stay expanded.
+  if (!n || (expanded && !n->kids_) || n->Expanded() == expanded) return;
+  if (expanded)
+    n->flags_ |= TTreeNode::kExpanded;
+  else
+    n->flags_ &= ~TTreeNode::kExpanded;
+  Notify([&](TTreeObserver* o) { o->ExpandedChanged(n); });
+}
+
+void TTreeNodes::Expand(TTreeNode* n, bool recursive) {
+  if (!n) return;
+  if (!recursive) return SetExpanded(n, true);
+  std::vector<uint32_t> stack{IdOf(n)};
+  while (!stack.empty()) {
+    TTreeNode* c = node(stack.back());
+    stack.pop_back();
+    SetExpanded(c, true);
+    if (c->kids_) stack.insert(stack.end(), kidLists_[c->kids_].begin(), kidLists_[c->kids_].end());
+  }
+}
+
+void TTreeNodes::Collapse(TTreeNode* n, bool recursive) {
+  if (!n) return;
+  if (!recursive) return SetExpanded(n, false);
+  CollapseBranch(n);
+}
+
+void TTreeNodes::FullExpand() {
+  for (uint32_t r : std::vector<uint32_t>(roots_)) Expand(node(r), true);
+}
+
+void TTreeNodes::FullCollapse() {
+  for (uint32_t r : std::vector<uint32_t>(roots_)) Collapse(node(r), true);
+}
+
+void TTreeNodes::BeginUpdate() {
+  if (updating_++ == 0)
+    for (TTreeObserver* o : observers_) o->BeginReset();
+}
+
+void TTreeNodes::EndUpdate() {
+  if (updating_ == 0) return;
+  if (--updating_ == 0)
+    for (TTreeObserver* o : observers_) o->EndReset();
+}
+
+void TTreeNodes::ExpandAncestors(TTreeNode* n) {
+  for (TTreeNode* p = n ? n->Parent() : nullptr; p; p = p->Parent()) SetExpanded(p, true);
+}
+
+void TTreeNodes::Select(TTreeNode* n) {
+  ExpandAncestors(n);
+  uint32_t id = n ? IdOf(n) : 0;
+  if (id == selected_) return;
+  selected_ = id;
+  Notify([](TTreeObserver* o) { o->SelectionChanged(); });
+}
+
+void TTreeNodes::SetTopItem(TTreeNode* n) {
+  ExpandAncestors(n);
+  uint32_t id = n ? IdOf(n) : 0;
+  topItem_ = id;
+  // Told even when unchanged: the view may have scrolled away since.
+  Notify([](TTreeObserver* o) { o->TopItemChanged(); });
+}
+
+TTreeNode* TTreeNodes::SelectedSourceRoot() const {
+  TTreeNode* n = Selected();
+  while (n && n->parent_) n = node(n->parent_);
+  return n;
+}
+
+void TTreeNodes::SetViewProps(const TTreeViewProps& props) {
+  props_ = props;
+  Notify([](TTreeObserver* o) { o->ViewPropsChanged(); });
+}
+
+void TTreeNodes::AddObserver(TTreeObserver* o) {
+  observers_.push_back(o);
+}
+
+void TTreeNodes::RemoveObserver(TTreeObserver* o) {
+  observers_.erase(std::remove(observers_.begin(), observers_.end(), o), observers_.end());
+}
+
+size_t TTreeNodes::MemoryUsage() const {
+  size_t bytes = size_t{nextId_} * sizeof(TTreeNode) + roots_.capacity() * 4 +
+                 order_.capacity() * 4 + free_.capacity() * 4 +
+                 kidLists_.capacity() * sizeof(std::vector<uint32_t>);
+  for (const auto& l : kidLists_) bytes += l.capacity() * 4;
+  return bytes + arena_->bytes;
+}

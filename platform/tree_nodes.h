@@ -1,0 +1,224 @@
+// The node tree behind the main window's tree view: nodes, their order, the selection, the top
+// item and the view properties an image file carries. No pixels, no Qt.
+//
+// Memory layout: nodes live in 2 MiB-aligned chunks and refer to each other by 32-bit ids, so a
+// node costs 40 bytes plus 4 bytes in its parent's child list and 4 in the pre-order index; node
+// texts are packed into an arena. A node finds its owner and its own id from its address.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct TMenuEntry;
+class TTreeNodes;
+
+// One node. Owned by its TTreeNodes; the address stays valid until the node is deleted.
+class TTreeNode {
+ public:
+  TTreeNode(const TTreeNode&) = delete;
+  TTreeNode& operator=(const TTreeNode&) = delete;
+
+  TTreeNodes* Owner() const;
+  std::string_view Text() const { return {text_, textLen_}; }
+  // Level 0 for a top-level node (a source root).
+  uint32_t Level() const { return level_; }
+  bool Expanded() const { return flags_ & kExpanded; }
+  TMenuEntry* Data() const { return data_; }
+  void SetData(TMenuEntry* entry) { data_ = entry; }
+
+  TTreeNode* Parent() const;
+  bool HasChildren() const { return kids_ != 0; }
+  uint32_t Count() const;             // number of children
+  TTreeNode* Item(uint32_t i) const;  // child i, or null when out of range
+  TTreeNode* GetFirstChild() const { return Item(0); }
+  TTreeNode* GetLastChild() const;
+  TTreeNode* GetNextSibling() const;
+  TTreeNode* GetPrevSibling() const;
+  uint32_t Index() const { return row_; }  // place among its siblings
+  uint32_t AbsoluteIndex() const;          // place in pre-order over the whole tree
+  // True when every ancestor is expanded.
+  bool IsVisible() const;
+  // True when this node is `other` or one of its ancestors.
+  bool IsAncestorOf(const TTreeNode* other) const;
+
+ private:
+  friend class TTreeNodes;
+  TTreeNode() = default;
+  enum : uint8_t { kExpanded = 1, kUsed = 2 };
+
+  uint32_t parent_ = 0;  // id, 0 for none
+  uint32_t kids_ = 0;    // index of the child list, 0 for none
+  uint32_t row_ = 0;
+  uint32_t absIndex_ = 0;  // valid while the owner's order is
+  uint32_t textLen_ = 0;
+  uint32_t level_ : 24 = 0;
+  uint32_t flags_ : 8 = 0;
+  const char* text_ = nullptr;
+  TMenuEntry* data_ = nullptr;
+};
+
+// Windows-style colour: 0x00BBGGRR, or 0x80000000 + a system colour index.
+using TColor = uint32_t;
+constexpr TColor clWindow = 0x80000005;
+constexpr TColor clWindowText = 0x80000008;
+
+enum class TFontPitch : uint8_t { fpDefault, fpVariable, fpFixed };
+enum TFontStyle : uint8_t { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
+
+struct TFontProps {
+  std::string Name = "Courier New";
+  int32_t Height = -19;   // negative: character height in pixels
+  int32_t Charset = 204;  // RUSSIAN_CHARSET
+  TColor Color = clWindowText;
+  TFontPitch Pitch = TFontPitch::fpFixed;
+  uint8_t Style = fsBold;
+  bool operator==(const TFontProps&) const = default;
+};
+
+// The look of the tree view that menus, dialogs and image files read and set.
+struct TTreeViewProps {
+  std::string Name = "TreeView1";
+  int32_t Left = 0, Top = 0, Width = 365, Height = 232;
+  bool ShowLines = true, ShowButtons = true, ShowRoot = true;
+  int32_t Indent = 29;
+  TColor Color = clWindow;
+  TFontProps Font;
+  bool operator==(const TTreeViewProps&) const = default;
+};
+
+// Told about every change; the Qt model turns these into its signals. Between BeginUpdate and
+// EndUpdate only BeginReset/EndReset arrive.
+class TTreeObserver {
+ public:
+  virtual ~TTreeObserver() = default;
+  virtual void NodeAboutToInsert(TTreeNode* parent, uint32_t row) {}
+  virtual void NodeInserted(TTreeNode* node) {}
+  // Children first..last of parent (null: top level) go, each with its branch.
+  virtual void NodesAboutToRemove(TTreeNode* parent, uint32_t first, uint32_t last) {}
+  virtual void NodesRemoved(TTreeNode* parent) {}
+  // node leaves its parent for newParent; newRow is counted before the node is taken out.
+  virtual void NodeAboutToMove(TTreeNode* node, TTreeNode* newParent, uint32_t newRow) {}
+  virtual void NodeMoved(TTreeNode* node) {}
+  virtual void NodeChanged(TTreeNode* node) {}
+  virtual void ExpandedChanged(TTreeNode* node) {}
+  virtual void BeginReset() {}
+  virtual void EndReset() {}
+  virtual void SelectionChanged() {}
+  virtual void TopItemChanged() {}
+  virtual void ViewPropsChanged() {}
+};
+
+// The node collection with its selection and top item.
+class TTreeNodes {
+ public:
+  TTreeNodes();
+  ~TTreeNodes();
+  TTreeNodes(const TTreeNodes&) = delete;
+  TTreeNodes& operator=(const TTreeNodes&) = delete;
+
+  // Total number of nodes.
+  uint32_t Count() const { return count_; }
+  // Node at an absolute index (pre-order, collapsed branches included), null when out of range.
+  TTreeNode* At(uint32_t absoluteIndex);
+  uint32_t AbsoluteIndexOf(const TTreeNode* node);
+  uint32_t RootCount() const { return static_cast<uint32_t>(roots_.size()); }
+  TTreeNode* Root(uint32_t i) const;
+  TTreeNode* GetFirstNode() const { return Root(0); }
+
+  // Adding; every new node is collapsed, with an empty data slot and no children.
+  // Last child of parent, or last top-level node when parent is null.
+  TTreeNode* AddChild(TTreeNode* parent, std::string_view text);
+  // Last sibling of sibling, or last top-level node when sibling is null.
+  TTreeNode* Add(TTreeNode* sibling, std::string_view text);
+  // Immediately before `before`, as its sibling.
+  TTreeNode* Insert(TTreeNode* before, std::string_view text);
+
+  // Deletes node with its branch. A selection inside the branch moves to a neighbour (next
+  // sibling, else previous sibling, else parent); none only when the tree is empty.
+  void Delete(TTreeNode* node);
+  // Deletes every child branch; the node stays, collapsed.
+  void DeleteChildren(TTreeNode* node);
+  // Removes every node.
+  void Clear();
+
+  // Moves `node` with its branch before `target`, as its sibling. Refused when target lies in
+  // node's branch; no change of place when node already is target's previous sibling. Either
+  // way target's parent is expanded and node's branch collapsed; an old parent left without
+  // children is collapsed. Returns false when refused.
+  bool MoveTo(TTreeNode* node, TTreeNode* target);
+
+  void SetText(TTreeNode* node, std::string_view text);
+  void SetExpanded(TTreeNode* node, bool expanded);
+  void Expand(TTreeNode* node, bool recursive);
+  void Collapse(TTreeNode* node, bool recursive);
+  void FullExpand();
+  void FullCollapse();
+
+  // Nested bulk update: observers see one reset at the outermost EndUpdate.
+  void BeginUpdate();
+  void EndUpdate();
+  bool Updating() const { return updating_ > 0; }
+
+  TTreeNode* Selected() const { return node(selected_); }
+  // Selecting expands the node's collapsed ancestors so that it can be shown.
+  void Select(TTreeNode* node);
+  TTreeNode* TopItem() const { return node(topItem_); }
+  // The first row shown; expands collapsed ancestors.
+  void SetTopItem(TTreeNode* node);
+  // Top-level ancestor of the selected node (itself when it is a root), or null.
+  TTreeNode* SelectedSourceRoot() const;
+
+  TTreeViewProps& ViewProps() { return props_; }
+  void SetViewProps(const TTreeViewProps& props);
+
+  void AddObserver(TTreeObserver* o);
+  void RemoveObserver(TTreeObserver* o);
+
+  // Bytes held by nodes, child lists, the order index and texts (capacity, not use).
+  size_t MemoryUsage() const;
+
+ private:
+  friend class TTreeNode;
+  struct Chunk;
+  struct Arena;
+  static TTreeNodes* OwnerOf(const TTreeNode* n);
+  static uint32_t IdOf(const TTreeNode* n);
+
+  TTreeNode* node(uint32_t id) const;
+  uint32_t NewNode(std::string_view text);
+  void FreeBranch(uint32_t id);
+  void ReleaseStorage();
+  std::vector<uint32_t>& Siblings(uint32_t parentId);
+  const std::vector<uint32_t>& Siblings(uint32_t parentId) const;
+  uint32_t InsertAt(uint32_t parentId, uint32_t row, std::string_view text);
+  void Detach(TTreeNode* n);
+  void Attach(TTreeNode* n, uint32_t parentId, uint32_t row);
+  void SetLevels(TTreeNode* n, uint32_t level);
+  void CollapseBranch(TTreeNode* n);
+  void EnsureOrder();
+  void Renumber(std::vector<uint32_t>& list, uint32_t from);
+  void ExpandAncestors(TTreeNode* n);
+  uint32_t Neighbour(TTreeNode* n) const;
+  template <typename F>
+  void Notify(F f);
+
+  std::vector<Chunk*> chunks_;
+  std::vector<uint32_t> free_;  // ids of deleted nodes, reused first
+  uint32_t nextId_ = 1;         // id 0 means none
+  uint32_t count_ = 0;
+  std::vector<uint32_t> roots_;
+  std::vector<std::vector<uint32_t>> kidLists_;  // [0] unused
+  std::vector<uint32_t> freeKidLists_;
+  std::vector<uint32_t> order_;  // ids in pre-order
+  bool orderValid_ = true;
+  uint32_t selected_ = 0;
+  uint32_t topItem_ = 0;
+  int updating_ = 0;
+  std::unique_ptr<Arena> arena_;
+  TTreeViewProps props_;
+  std::vector<TTreeObserver*> observers_;
+};

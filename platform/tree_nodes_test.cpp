@@ -1,0 +1,235 @@
+#include "platform/tree_nodes.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/tree_text.h"
+
+namespace {
+
+std::string PreOrder(TTreeNodes& nodes) {
+  std::string out;
+  for (uint32_t i = 0; i < nodes.Count(); ++i) {
+    TTreeNode* n = nodes.At(i);
+    EXPECT_EQ(n->AbsoluteIndex(), i);
+    out += std::string(n->Text()) + std::to_string(n->Level()) + ' ';
+  }
+  return out;
+}
+
+TEST(TreeNodes, AddingKeepsOrderLevelsAndRows) {
+  TTreeNodes t;
+  BuildTree(t, "r{a{b c} d} s");
+  EXPECT_EQ(DumpTree(t), "r{a{b c} d} s");
+  EXPECT_EQ(PreOrder(t), "r0 a1 b2 c2 d1 s0 ");
+  TTreeNode* a = Find(t, "a");
+  t.Insert(a, "x");
+  t.Add(a, "y");
+  t.AddChild(Find(t, "c"), "z");
+  t.Insert(t.Root(0), "q");
+  EXPECT_EQ(DumpTree(t), "q r{x a{b c{z}} d y} s");
+  EXPECT_EQ(PreOrder(t), "q0 r0 x1 a1 b2 c2 z3 d1 y1 s0 ");
+  EXPECT_EQ(a->Index(), 1u);
+  EXPECT_EQ(a->GetPrevSibling()->Text(), "x");
+  EXPECT_EQ(a->GetNextSibling()->Text(), "d");
+  EXPECT_FALSE(Find(t, "c")->Expanded()) << "adding a child expands nothing";
+  EXPECT_EQ(t.At(t.Count()), nullptr);
+}
+
+TEST(TreeNodes, EmptyTree) {
+  TTreeNodes t;
+  EXPECT_EQ(t.Count(), 0u);
+  EXPECT_EQ(t.At(0), nullptr);
+  EXPECT_EQ(t.Selected(), nullptr);
+  EXPECT_EQ(t.SelectedSourceRoot(), nullptr);
+  t.FullExpand();
+  t.Delete(nullptr);
+  EXPECT_EQ(DumpTree(t), "");
+}
+
+struct DeleteCase {
+  const char* tree;
+  const char* deleted;
+  const char* selected;  // before the delete
+  const char* expectTree;
+  const char* expectSelected;  // "" for none
+};
+
+void PrintTo(const DeleteCase& c, std::ostream* os) {
+  *os << c.tree << " - " << c.deleted;
+}
+
+class DeleteTest : public ::testing::TestWithParam<DeleteCase> {};
+
+TEST_P(DeleteTest, SelectionMovesToANeighbour) {
+  const DeleteCase& c = GetParam();
+  TTreeNodes t;
+  BuildTree(t, c.tree);
+  t.Select(Find(t, c.selected));
+  t.Delete(Find(t, c.deleted));
+  EXPECT_EQ(DumpTree(t), c.expectTree);
+  EXPECT_EQ(t.Selected() ? std::string(t.Selected()->Text()) : "", c.expectSelected);
+  PreOrder(t);  // indices stay consistent
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DeleteTest,
+                         ::testing::Values(
+                             // selected node goes: next sibling, else previous, else parent
+                             DeleteCase{"r{a b c}", "b", "b", "r{a c}", "c"},
+                             DeleteCase{"r{a b c}", "c", "c", "r{a b}", "b"},
+                             DeleteCase{"r{a{b}}", "b", "b", "r{a}", "a"},
+                             // selection inside the deleted branch
+                             DeleteCase{"r{a{b{c}} d}", "a", "c", "r{d}", "d"},
+                             // selection elsewhere stays
+                             DeleteCase{"r{a b} s", "r", "s", "s", "s"},
+                             // last node: nothing selected
+                             DeleteCase{"r{a}", "r", "a", "", ""},
+                             DeleteCase{"r s", "r", "r", "s", "s"}));
+
+TEST(TreeNodes, DeleteChildrenCollapsesAndReselects) {
+  TTreeNodes t;
+  BuildTree(t, "r{a{b c} d}");
+  TTreeNode* a = Find(t, "a");
+  t.Expand(a, false);
+  t.Select(Find(t, "c"));
+  t.DeleteChildren(a);
+  EXPECT_EQ(DumpTree(t), "r{a d}");
+  EXPECT_FALSE(a->Expanded());
+  EXPECT_EQ(t.Selected(), a);
+  EXPECT_EQ(PreOrder(t), "r0 a1 d1 ");
+}
+
+struct MoveCase {
+  const char* tree;
+  const char* node;
+  const char* target;
+  bool accepted;
+  const char* expect;
+};
+
+void PrintTo(const MoveCase& c, std::ostream* os) {
+  *os << c.tree << " " << c.node << "->" << c.target;
+}
+
+class MoveTest : public ::testing::TestWithParam<MoveCase> {};
+
+TEST_P(MoveTest, BranchGoesBeforeTarget) {
+  const MoveCase& c = GetParam();
+  TTreeNodes t;
+  BuildTree(t, c.tree);
+  t.FullExpand();
+  TTreeNode* n = Find(t, c.node);
+  TTreeNode* target = Find(t, c.target);
+  EXPECT_EQ(t.MoveTo(n, target), c.accepted);
+  EXPECT_EQ(DumpTree(t), c.expect);
+  PreOrder(t);
+  if (c.accepted) {
+    for (uint32_t i = 0; i < t.Count(); ++i)
+      if (n->IsAncestorOf(t.At(i))) {
+        EXPECT_FALSE(t.At(i)->Expanded()) << "moved branch arrives collapsed";
+      }
+    if (target->Parent()) {
+      EXPECT_TRUE(target->Parent()->Expanded());
+    }
+    EXPECT_EQ(n->Level(), target->Level());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MoveTest,
+    ::testing::Values(MoveCase{"r{a b c}", "c", "a", true, "r{c a b}"},
+                      MoveCase{"r{a b c}", "a", "c", true, "r{b a c}"},
+                      // already the previous sibling: stays
+                      MoveCase{"r{a b c}", "a", "b", true, "r{a b c}"},
+                      // into its own branch or onto itself: refused
+                      MoveCase{"r{a{b{c}} d}", "a", "c", false, "r{a{b{c}} d}"},
+                      MoveCase{"r{a b}", "a", "a", false, "r{a b}"},
+                      // to another parent and another source, levels follow
+                      MoveCase{"r{a{x{y}} b{c}} s{d}", "x", "c", true, "r{a b{x{y} c}} s{d}"},
+                      MoveCase{"r{a{b}} s{d}", "a", "d", true, "r s{a{b} d}"}));
+
+TEST(TreeNodes, OldParentLeftEmptyIsCollapsed) {
+  TTreeNodes t;
+  BuildTree(t, "r{a{b} c}");
+  TTreeNode* a = Find(t, "a");
+  t.Expand(a, false);
+  ASSERT_TRUE(t.MoveTo(Find(t, "b"), Find(t, "c")));
+  EXPECT_FALSE(a->HasChildren());
+  EXPECT_FALSE(a->Expanded());
+}
+
+TEST(TreeNodes, SelectAndTopItemExpandAncestors) {
+  TTreeNodes t;
+  BuildTree(t, "r{a{b{c}}} s");
+  TTreeNode* c = Find(t, "c");
+  t.Select(c);
+  EXPECT_TRUE(c->IsVisible());
+  EXPECT_EQ(t.SelectedSourceRoot(), t.Root(0));
+  t.FullCollapse();
+  EXPECT_FALSE(c->IsVisible());
+  t.SetTopItem(c);
+  EXPECT_TRUE(c->IsVisible());
+  EXPECT_EQ(t.TopItem(), c);
+  t.Select(t.Root(1));
+  EXPECT_EQ(t.SelectedSourceRoot(), t.Root(1));
+}
+
+TEST(TreeNodes, ExpandCollapseRecursion) {
+  TTreeNodes t;
+  BuildTree(t, "r{a{b{c}} d{e}}");
+  TTreeNode* a = Find(t, "a");
+  t.Expand(a, true);
+  EXPECT_TRUE(a->Expanded());
+  EXPECT_TRUE(Find(t, "b")->Expanded());
+  EXPECT_FALSE(Find(t, "c")->Expanded()) << "a leaf is never expanded";
+  EXPECT_FALSE(Find(t, "d")->Expanded());
+  t.FullExpand();
+  EXPECT_TRUE(Find(t, "d")->Expanded());
+  t.Collapse(t.Root(0), true);
+  for (uint32_t i = 0; i < t.Count(); ++i) EXPECT_FALSE(t.At(i)->Expanded());
+}
+
+// Records what observers hear, to check that a bulk update is one reset.
+struct Recorder : TTreeObserver {
+  std::string log;
+  void NodeInserted(TTreeNode*) override { log += "i"; }
+  void NodesRemoved(TTreeNode*) override { log += "r"; }
+  void NodeMoved(TTreeNode*) override { log += "m"; }
+  void BeginReset() override { log += "["; }
+  void EndReset() override { log += "]"; }
+};
+
+TEST(TreeNodes, BulkUpdateIsOneReset) {
+  TTreeNodes t;
+  Recorder rec;
+  t.AddObserver(&rec);
+  BuildTree(t, "r{a b}");
+  t.BeginUpdate();
+  t.BeginUpdate();
+  t.AddChild(t.Root(0), "c");
+  t.Delete(Find(t, "a"));
+  t.EndUpdate();
+  t.MoveTo(Find(t, "c"), Find(t, "b"));
+  t.EndUpdate();
+  t.MoveTo(Find(t, "b"), Find(t, "c"));
+  EXPECT_EQ(rec.log, "iii[]m");
+  t.RemoveObserver(&rec);
+}
+
+TEST(TreeNodes, TextsAndDataSlotsSurviveMovesAndReuse) {
+  TTreeNodes t;
+  BuildTree(t, "r{a b}");
+  TTreeNode* a = Find(t, "a");
+  int marker;
+  a->SetData(reinterpret_cast<TMenuEntry*>(&marker));
+  t.SetText(a, std::string(300, 'x'));
+  t.MoveTo(a, nullptr);  // no target: refused
+  t.MoveTo(Find(t, "b"), a);
+  EXPECT_EQ(a->Text(), std::string(300, 'x'));
+  EXPECT_EQ(a->Data(), reinterpret_cast<TMenuEntry*>(&marker));
+  t.Delete(Find(t, "b"));
+  TTreeNode* fresh = t.AddChild(t.Root(0), "n");  // reuses the freed slot
+  EXPECT_EQ(fresh->Data(), nullptr);
+  EXPECT_EQ(fresh->Text(), "n");
+}
+
+}  // namespace

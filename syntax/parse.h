@@ -1,0 +1,112 @@
+// TParse: the rule list of a syntax file and the source scanner that walks a file with it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Rule flags (TTokenRule::Flags).
+enum : uint8_t {
+  rfScan = 0x01,
+  rfPaint = 0x02,
+  rfAtStart = 0x04,
+  rfAtEnd = 0x08,
+  rfDelimiter = 0x10
+};
+// Event mask bits (BeforeMask, AfterMask, CarryMask and the scanner's EventBits).
+enum : uint16_t { emClose = 0x1, emOpen = 0x2, emExtra = 0x4 };
+// Control bits (TTokenRule::Control).
+enum : uint16_t {
+  rcAnyState = 0x0001,
+  rcEnterA = 0x0002,
+  rcLeaveA = 0x0004,
+  rcToggleB = 0x0008,
+  rcEnterB = 0x0010,
+  rcLeaveB = 0x0020,
+  rcDropText = 0x0040,
+  rcEventBefore = 0x0080,
+  rcEventAfter = 0x0100,
+  rcSkipRepeats = 0x0200,
+  rcClearOnEmit = 0x0400,
+  rcClearBeforeCarry = 0x0800,
+  rcKeepBefore = 0x1000,
+  rcKeepAfter = 0x2000,
+  rcPseudoClose = 0x4000,
+  rcPseudoOpen = 0x8000,
+};
+// Scan states.
+enum : uint16_t { ssNormal = 1, ssRegionA = 6, ssRegionB = 0x38 };
+// Results of NextToken.
+enum : uint8_t {
+  srEnd = 0,
+  srChar = 0x01,
+  srToken = 0x02,
+  srLine = 0x04,
+  srOpen = 0x08,
+  srClose = 0x10,
+  srPseudoOpen = 0x20,
+  srPseudoClose = 0x40,
+};
+
+// One rule of a syntax file; owned by the TParse that loaded it.
+struct TTokenRule {
+  uint16_t Length = 0;
+  std::string Bytes;  // Length bytes, any values
+  uint8_t Flags = 0;
+  uint16_t BeforeMask = 0;
+  uint16_t AfterMask = 0;
+  uint16_t CarryMask = 0;
+  uint16_t Control = 0;
+  uint32_t Color = 0;  // TColor, 0x00BBGGRR
+  TTokenRule* Next = nullptr;
+};
+
+// Value of one hex digit ("0"-"9", "A"-"F", "a"-"f"), 255 for any other byte.
+uint8_t HexDigitValue(uint8_t c);
+// Decodes up to count characters of text in pairs into out; returns the characters consumed.
+uint16_t HexTextToBytes(const char* text, uint8_t* out, uint16_t count);
+
+class TParse {
+ public:
+  TParse();
+  ~TParse();
+  TParse(const TParse&) = delete;
+  TParse& operator=(const TParse&) = delete;
+
+  // Frees every rule and both buffers and closes the source.
+  void Clear();
+  // Replaces the rule list with the rules of a syntax file. False (and an empty list) when the
+  // file cannot be read or holds no rule; a null name returns false and changes nothing.
+  bool LoadSyntax(const char* fileName);
+
+  // Source scanning: OpenSource, NextToken until srEnd, CloseSource.
+  bool OpenSource(const char* fileName);
+  void CloseSource();
+  // One step. count: in the window size (pass BufferSize), out the bytes of ReadBuffer that
+  // belong to this step. Left unchanged on srEnd.
+  uint8_t NextToken(uint8_t* buffer, uint32_t* count);
+  // Position / FileSize, 1.0 for an empty file.
+  double Progress() const;
+
+  // The rule list, in file order.
+  uint16_t RuleCount = 0;
+  TTokenRule* Rules = nullptr;
+  // Twice the longest token (wider than 16 bits, so long tokens do not wrap); 0 when empty.
+  uint32_t BufferSize = 0;
+  uint8_t* ReadBuffer = nullptr;
+  uint8_t* CompareBuffer = nullptr;
+
+  // Scanner state.
+  uint32_t Position = 0;
+  uint32_t FileSize = 0;
+  uint16_t State = ssNormal;
+  uint16_t StateRuleIndex = 0;
+  uint16_t EventBits = 0;
+  TTokenRule* PendingRule = nullptr;
+  bool AfterDelimiter = false;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};

@@ -1,0 +1,61 @@
+// Test helpers: build a node tree from a compact text and print it back.
+// "r{a{b c} d} s" is two roots r and s; r has children a and d; a has b and c.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/tree_nodes.h"
+
+inline void BuildTree(TTreeNodes& nodes, std::string_view text) {
+  TTreeNode* parent = nullptr;
+  TTreeNode* last = nullptr;
+  std::string word;
+  auto flush = [&] {
+    if (!word.empty()) last = nodes.AddChild(parent, word);
+    word.clear();
+  };
+  for (char c : text) {
+    if (c == '{') {
+      flush();
+      parent = last;
+    } else if (c == '}') {
+      flush();
+      last = parent;
+      parent = parent->Parent();
+    } else if (c == ' ') {
+      flush();
+    } else {
+      word += c;
+    }
+  }
+  flush();
+}
+
+inline void DumpBranch(const TTreeNode* n, std::string& out) {
+  out += n->Text();
+  if (n->HasChildren()) {
+    out += '{';
+    for (uint32_t i = 0; i < n->Count(); ++i) {
+      if (i) out += ' ';
+      DumpBranch(n->Item(i), out);
+    }
+    out += '}';
+  }
+}
+
+inline std::string DumpTree(const TTreeNodes& nodes) {
+  std::string out;
+  for (uint32_t i = 0; i < nodes.RootCount(); ++i) {
+    if (i) out += ' ';
+    DumpBranch(nodes.Root(i), out);
+  }
+  return out;
+}
+
+// The node with the given text (first in pre-order), or null.
+inline TTreeNode* Find(TTreeNodes& nodes, std::string_view text) {
+  for (uint32_t i = 0; i < nodes.Count(); ++i)
+    if (nodes.At(i)->Text() == text) return nodes.At(i);
+  return nullptr;
+}
