@@ -416,9 +416,22 @@ bool TTreeNodes::MoveTo(TTreeNode* n, TTreeNode* target) {
   if (target->GetPrevSibling() != n) {
     TTreeNode* oldParent = n->Parent();
     Notify([&](TTreeObserver* o) { o->NodeAboutToMove(n, newParent, target->row_); });
-    Detach(n);
-    Attach(n, target->parent_, target->row_);
-    SetLevels(n, newParent ? newParent->level_ + 1 : 0);
+    if (n->parent_ == target->parent_) {
+      // Same parent: rotate just the rows in between instead of renumbering every sibling.
+      auto& list = Siblings(n->parent_);
+      uint32_t from = n->row_, to = target->row_;
+      if (from < to) {
+        std::rotate(list.begin() + from, list.begin() + from + 1, list.begin() + to);
+        for (uint32_t i = from; i < to; ++i) node(list[i])->row_ = i;
+      } else {
+        std::rotate(list.begin() + to, list.begin() + from, list.begin() + from + 1);
+        for (uint32_t i = to; i <= from; ++i) node(list[i])->row_ = i;
+      }
+    } else {
+      Detach(n);
+      Attach(n, target->parent_, target->row_);
+      SetLevels(n, newParent ? newParent->level_ + 1 : 0);
+    }
     orderValid_ = false;
     Notify([&](TTreeObserver* o) { o->NodeMoved(n); });
     if (oldParent && !oldParent->kids_) SetExpanded(oldParent, false);

@@ -1,0 +1,99 @@
+// The tree view over a million nodes: first paint after loading, after expanding everything, and
+// after jumping to the middle.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QPixmap>
+#include <cstdlib>
+
+#include "bench/tree_shape.h"
+#include "platform/qt/tree_view.h"
+
+namespace {
+constexpr uint32_t kNodes = 1000000;
+
+struct Fixture {
+  TTreeNodes nodes;
+  TTreeView view{&nodes};
+  Fixture() {
+    view.resize(800, 600);
+    view.show();
+  }
+  void Load() {
+    nodes.BeginUpdate();  // a load is one bulk update
+    BuildRealisticTree(nodes, kNodes);
+    nodes.Expand(nodes.Root(0), false);
+    nodes.Select(nodes.Root(0));
+    nodes.EndUpdate();
+  }
+};
+
+// Load into the view, then the first paint: the source root expanded, its top-level lines shown.
+void BM_LoadAndFirstPaint(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    Fixture f;
+    state.ResumeTiming();
+    f.Load();
+    QPixmap p = f.view.grab();
+    benchmark::DoNotOptimize(p.width());
+  }
+}
+BENCHMARK(BM_LoadAndFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_FirstPaintOnly(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    Fixture f;
+    f.Load();
+    state.ResumeTiming();
+    QPixmap p = f.view.grab();
+    benchmark::DoNotOptimize(p.width());
+  }
+}
+BENCHMARK(BM_FirstPaintOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Expand every node in one bulk update, then paint.
+void BM_ExpandAllAndPaint(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    Fixture f;
+    f.Load();
+    f.view.grab();
+    state.ResumeTiming();
+    f.nodes.BeginUpdate();
+    f.nodes.FullExpand();
+    f.nodes.EndUpdate();
+    QPixmap p = f.view.grab();
+    benchmark::DoNotOptimize(p.width());
+  }
+}
+BENCHMARK(BM_ExpandAllAndPaint)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// Select a node in the middle (top item jump) and paint.
+void BM_JumpToMiddleAndPaint(benchmark::State& state) {
+  Fixture f;
+  f.Load();
+  f.view.grab();
+  uint32_t k = 0;
+  for (auto _ : state) {
+    TTreeNode* n = f.nodes.At(kNodes / 2 + (k++ * 977) % 1000);
+    f.nodes.Select(n);
+    f.nodes.SetTopItem(n);
+    QPixmap p = f.view.grab();
+    benchmark::DoNotOptimize(p.width());
+  }
+}
+BENCHMARK(BM_JumpToMiddleAndPaint)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY"))
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
