@@ -1,5 +1,7 @@
 #include "platform/menu_entries.h"
 
+#include "platform/tree_nodes.h"
+
 TMenuEntry* TMenuEntryList::Append(std::string_view caption) {
   auto e = std::make_unique<TMenuEntry>();
   e->Caption = caption;
@@ -29,4 +31,11 @@ void TMenuEntryList::Clear() {
 
 void ReleaseEntry(TMenuEntry* entry) {
   if (entry && entry->List) entry->List->Release(entry);
+}
+
+TMenuEntry* AddSourceListEntry(TMenuEntryList& sourceList, TTreeNode* root) {
+  if (!root) return nullptr;
+  TMenuEntry* e = sourceList.Append(root->Text());
+  root->SetData(e);
+  return e;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 class TMenuEntryList;
+class TTreeNode;
 
 struct TMenuEntry {
   std::string Caption;  // bytes; a "&" marks the accelerator
@@ -49,3 +50,7 @@ class TMenuEntryList {
 
 // Releases an entry from whichever list holds it; null is ignored.
 void ReleaseEntry(TMenuEntry* entry);
+
+// Gives a source root its source-list entry: caption = the root's text, appended at the end of
+// the list and stored in the root's data slot.
+TMenuEntry* AddSourceListEntry(TMenuEntryList& sourceList, TTreeNode* root);
