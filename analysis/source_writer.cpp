@@ -1,0 +1,54 @@
+#include "analysis/source_writer.h"
+
+#include <vector>
+
+#include "analysis/node_codec.h"
+#include "platform/file_writer.h"
+
+bool RenderSource(TTreeNodes& nodes, TTreeNode* root, const TSettings& settings,
+                  const std::function<void(std::string_view)>& out,
+                  const std::function<void(double percent)>& progress) {
+  if (!root || !root->HasChildren()) return false;
+  uint32_t first = root->GetFirstChild()->AbsoluteIndex();
+  TTreeNode* n = root;
+  while (n->GetLastChild()->HasChildren()) n = n->GetLastChild();
+  uint32_t last = n->GetLastChild()->AbsoluteIndex();
+  uint32_t count = last - first + 1;
+
+  // childrenShown[L]: whether the children of the latest node at depth L (root = 0) are
+  // visible, so that visibility costs O(1) per node in pre-order.
+  std::vector<char> childrenShown{static_cast<char>(root->Expanded())};
+  uint32_t rootLevel = root->Level();
+  std::string text;
+  uint32_t counter = 0;
+  for (uint32_t idx = first; idx <= last; ++idx) {
+    if (counter % 64 == 0 && progress) progress(100.0 * (idx - first) / count);
+    ++counter;
+    TTreeNode* node = nodes.At(idx);
+    uint32_t depth = node->Level() - rootLevel;
+    bool visible = childrenShown[depth - 1];
+    if (childrenShown.size() <= depth) childrenShown.resize(depth + 1);
+    childrenShown[depth] = visible && node->Expanded();
+    if (!settings.FullSave && !visible) continue;
+    text.assign(node->Text());
+    ConvertNodeText(text, false, ctEscape | ctTrim, settings);
+    if (settings.RemoveEmptyLinesOnSave && text.empty()) continue;
+    out(settings.ZeroIndentChars);
+    for (uint32_t i = 1; i < depth; ++i) out(settings.IndentChars);
+    out(text);
+    out(settings.LineBreakChars);
+  }
+  return true;
+}
+
+TWriteOutcome WriteSource(TTreeNodes& nodes, TTreeNode* root, const TSettings& settings,
+                          const std::string& fileName,
+                          const std::function<void(double percent)>& progress) {
+  if (!root || !root->HasChildren()) return {TWriteResult::NoLines, {}};
+  TSafeFileWriter file;
+  if (!file.Open(fileName)) return {TWriteResult::CannotCreate, file.Error()};
+  RenderSource(
+      nodes, root, settings, [&](std::string_view s) { file.Write(s); }, progress);
+  if (!file.Commit()) return {TWriteResult::WriteFailed, file.Error()};
+  return {TWriteResult::Written, {}};
+}

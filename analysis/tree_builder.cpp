@@ -1,0 +1,159 @@
+#include "analysis/tree_builder.h"
+
+#include "analysis/node_codec.h"
+
+namespace {
+
+// One run of the builder; its fields are the working values of a load.
+class Builder {
+ public:
+  Builder(TParse& parse, const TSettings& settings, TTreeNodes& nodes, const TBuildHooks& hooks)
+      : parse_(parse), settings_(settings), nodes_(nodes), hooks_(hooks) {
+    // The mark is a text setting: it ends at its first NUL.
+    overflowMark_ = settings_.OverflowMark.c_str();
+  }
+
+  void Run(TTreeNode* root) {
+    parent_ = lastAdded_ = root;
+    bool last = false;
+    while (!last) {
+      uint32_t count = parse_.BufferSize;
+      uint8_t r = parse_.NextToken(parse_.ReadBuffer, &count);
+      if (r & (srPseudoOpen | srPseudoClose)) {
+        if (r & srPseudoOpen) {
+          ++pseudoDepth_;
+          uint32_t w = PseudoWidth();
+          pseudoOpenLength_ = count;
+          if (pseudoIndent_ == 0) pseudoIndent_ = w;
+        }
+        if (r & srPseudoClose) {
+          if (pseudoDepth_ > 0)
+            --pseudoDepth_;
+          else if (!overflowMark_.empty())
+            lastAdded_ = nodes_.AddChild(parent_, overflowMark_);
+        }
+        r = srChar;  // the event the step also carried is not acted on
+      }
+      if (r == srEnd) {
+        count = 0;
+        r = srLine;
+        last = true;
+      }
+      if (stepCount_ % 512 == 0 && hooks_.Progress) hooks_.Progress(parse_.Progress());
+      ++stepCount_;
+      if (count) lineText_.append(reinterpret_cast<const char*>(parse_.ReadBuffer), count);
+      if (r == srLine || r == srOpen || r == srClose) FinishLine(r);
+    }
+  }
+
+ private:
+  bool RemoveEmpty() const { return settings_.RemoveEmptyLinesOnLoad; }
+
+  // Fill width of a pseudo level: the current line and the decimal value of the opening byte,
+  // trimmed, less one.
+  uint32_t PseudoWidth() {
+    std::string text = lineText_ + std::to_string(parse_.ReadBuffer ? parse_.ReadBuffer[0] : 0);
+    ConvertNodeText(text, true, ctTrim, settings_);
+    return text.empty() ? 0 : static_cast<uint32_t>(text.size() - 1);
+  }
+
+  void CloseOutward(bool moveLastAdded) {
+    if (TTreeNode* up = parent_->Parent()) {
+      parent_ = up;
+    } else if (!overflowMark_.empty()) {
+      TTreeNode* mark = nodes_.AddChild(parent_, overflowMark_);
+      if (moveLastAdded) lastAdded_ = mark;
+    }
+  }
+
+  void FinishLine(uint8_t r) {
+    ConvertNodeText(lineText_, true, ctTrim, settings_);
+    bool empty = lineText_.empty();
+    if (r == srOpen) {
+      if (RemoveEmpty() && empty) {
+        ++pendingOpens_;
+      } else {
+        if (parent_ == lastAdded_) lastAdded_ = nodes_.AddChild(parent_, "");
+        parent_ = lastAdded_;
+      }
+    } else if (r == srClose) {
+      if (RemoveEmpty() && !(!empty && pendingOpens_ == 0 && pendingCloses_ == 0)) {
+        if (pendingOpens_ > 0)
+          --pendingOpens_;
+        else
+          ++pendingCloses_;
+      } else {
+        CloseOutward(true);
+      }
+    }
+    if (RemoveEmpty() && empty) {
+      lineText_.clear();
+      return;
+    }
+    if (pendingOpens_ && pendingCloses_ && hooks_.BothPending) {
+      // Let observers see a consistent tree while the message is up.
+      nodes_.EndUpdate();
+      hooks_.BothPending();
+      nodes_.BeginUpdate();
+    }
+    if (pendingOpens_ > 0) {
+      if (pendingOpens_ == 1 && r == srLine) {
+        parent_ = lastAdded_;
+        pendingOpens_ = 0;
+      } else {
+        for (; pendingOpens_ > 0; --pendingOpens_)
+          parent_ = lastAdded_ = nodes_.AddChild(parent_, "");
+      }
+    } else {
+      for (; pendingCloses_ > 0; --pendingCloses_) CloseOutward(false);
+    }
+    if (prevPseudoDepth_ > 0) PrefixPseudoLine();
+    if (pseudoDepth_ == 0) pseudoIndent_ = 0;
+    prevPseudoDepth_ = pseudoDepth_;
+    ConvertNodeText(lineText_, true, ctEscape, settings_);
+    lastAdded_ = nodes_.AddChild(parent_, lineText_);
+    lineText_.clear();
+  }
+
+  // A line inside (or closing) a pseudo level reads: fill characters, markers, text.
+  void PrefixPseudoLine() {
+    if (pseudoDepth_ == 0) prevPseudoDepth_ = 0;
+    const std::string& chars = settings_.PseudoLevelChars;
+    if (chars.empty()) return;
+    std::string marker = chars.size() >= 2 ? chars.substr(1) : chars.substr(0, 1);
+    std::string prefix;
+    for (uint32_t i = 0; i < prevPseudoDepth_; ++i) prefix += marker;
+    if (pseudoDepth_ == 0)  // the closing line: never below zero
+      pseudoIndent_ = pseudoOpenLength_ > pseudoIndent_ ? 0 : pseudoIndent_ - pseudoOpenLength_;
+    lineText_.insert(0, std::string(pseudoIndent_, chars[0]) + prefix);
+  }
+
+  TParse& parse_;
+  const TSettings& settings_;
+  TTreeNodes& nodes_;
+  const TBuildHooks& hooks_;
+  std::string overflowMark_;
+  std::string lineText_;
+  TTreeNode* parent_ = nullptr;
+  TTreeNode* lastAdded_ = nullptr;
+  // Wider than the 16 bits they once had, so that a long run of events cannot wrap around.
+  uint32_t pendingOpens_ = 0, pendingCloses_ = 0;
+  uint32_t pseudoDepth_ = 0, prevPseudoDepth_ = 0, pseudoIndent_ = 0, pseudoOpenLength_ = 0;
+  uint32_t stepCount_ = 0;
+};
+
+}  // namespace
+
+TTreeNode* LoadSourceTree(TParse& parse, const TSettings& settings, TTreeNodes& nodes,
+                          TMenuEntryList& sourceList, const std::string& fileName,
+                          const TBuildHooks& hooks) {
+  if (!parse.OpenSource(fileName.c_str())) return nullptr;
+  nodes.BeginUpdate();
+  TTreeNode* root = nodes.AddChild(nullptr, fileName);
+  AddSourceListEntry(sourceList, root);
+  nodes.Select(root);
+  Builder(parse, settings, nodes, hooks).Run(root);
+  parse.CloseSource();
+  nodes.EndUpdate();
+  return root;
+}
