@@ -11,7 +11,7 @@ namespace {
 constexpr size_t kChunkBytes = size_t{2} << 20;
 constexpr size_t kChunkHeader = 64;
 constexpr uint32_t kPerChunk = (kChunkBytes - kChunkHeader) / sizeof(TTreeNode);
-constexpr size_t kArenaBlock = size_t{1} << 20;
+constexpr size_t kArenaBlock = size_t{2} << 20;
 constexpr size_t kBigText = kArenaBlock / 8;
 }  // namespace
 
@@ -28,23 +28,33 @@ struct TTreeNodes::Chunk {
 // Texts packed into large blocks; space of replaced or deleted texts is reclaimed only when the
 // tree is cleared, which keeps a load free of per-line allocations.
 struct TTreeNodes::Arena {
-  std::vector<std::unique_ptr<char[]>> blocks;
+  struct Free {
+    void operator()(char* p) const { std::free(p); }
+  };
+  std::vector<std::unique_ptr<char, Free>> blocks;
   char* cur = nullptr;
   size_t left = 0;
   size_t bytes = 0;
 
+  char* NewBlock(size_t size) {
+    size_t rounded = (size + kArenaBlock - 1) / kArenaBlock * kArenaBlock;
+    char* p = static_cast<char*>(std::aligned_alloc(kArenaBlock, rounded));
+    if (!p) throw std::bad_alloc();
+    madvise(p, rounded, MADV_HUGEPAGE);
+    blocks.emplace_back(p);
+    bytes += rounded;
+    return p;
+  }
+
   const char* Store(std::string_view s) {
     if (s.empty()) return nullptr;
     if (s.size() > kBigText) {  // a block of its own, so the current one keeps its room
-      blocks.emplace_back(new char[s.size()]);
-      bytes += s.size();
-      std::memcpy(blocks.back().get(), s.data(), s.size());
-      return blocks.back().get();
+      char* p = NewBlock(s.size());
+      std::memcpy(p, s.data(), s.size());
+      return p;
     }
     if (s.size() > left) {
-      blocks.emplace_back(new char[kArenaBlock]);
-      bytes += kArenaBlock;
-      cur = blocks.back().get();
+      cur = NewBlock(kArenaBlock);
       left = kArenaBlock;
     }
     char* p = cur;
