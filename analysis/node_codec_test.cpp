@@ -1,0 +1,86 @@
+#include "analysis/node_codec.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+struct CodecCase {
+  std::string in;
+  bool load;
+  unsigned steps;
+  std::string out;
+};
+
+TEST(NodeCodec, Cases) {
+  const CodecCase cases[] = {
+      {"\ta\tb\t", true, ctEscape | ctTrim, "a\\x09b"},
+      {" \t a b \t ", true, ctTrim, "a b"},
+      {"\\", true, ctEscape, "\\\\"},
+      {std::string("a\0b", 3), true, ctEscape, "a\\x00b"},
+      {"\x1b\x7f\x80\xff", true, ctEscape, "\\x1B\x7f\x80\xff"},
+      {"\\\\", false, ctEscape, "\\"},
+      {"\\x41", false, ctEscape, "A"},
+      {"\\x4", false, ctEscape, "\\x4"},
+      {"\\X41", false, ctEscape, "\\X41"},
+      {"\\x4G", false, ctEscape, "\\x4G"},
+      {"\\x5Cx41", false, ctEscape, "\\x41"},
+      {"\\\\x41", false, ctEscape, "\\x41"},
+      {"\\\\\\\\", false, ctEscape, "\\\\"},
+      {"a\\", false, ctEscape, "a\\"},
+      {"\\q", false, ctEscape, "\\q"},
+      {"\\x09int\\x09", false, ctEscape | ctTrim, "int"},  // unescape runs before the trim
+      {"\\x09int", false, ctTrim, "\\x09int"},
+      {"\\x0a", false, ctEscape, "\n"},
+      {"", true, ctEscape | ctTrim, ""},
+      {"", false, ctEscape | ctTrim, ""},
+      {"\t\t", true, ctTrim, ""},
+  };
+  TSettings settings;
+  for (const auto& c : cases) {
+    std::string text = c.in;
+    ConvertNodeText(text, c.load, c.steps, settings);
+    EXPECT_EQ(text, c.out) << "input \"" << c.in << "\" load " << c.load << " steps " << c.steps;
+  }
+}
+
+TEST(NodeCodec, TrimSetIsReadAtEveryCall) {
+  TSettings settings;
+  std::string text = "xx a xx";
+  settings.LoadTrimChars = "";  // empty set: no trimming
+  ConvertNodeText(text, true, ctTrim, settings);
+  EXPECT_EQ(text, "xx a xx");
+  settings.LoadTrimChars = "x ";
+  ConvertNodeText(text, true, ctTrim, settings);
+  EXPECT_EQ(text, "a");
+  settings.SaveTrimChars = "ba";
+  text = "abXab";
+  ConvertNodeText(text, false, ctTrim, settings);
+  EXPECT_EQ(text, "X");
+}
+
+// Escaping on load and unescaping on save gives every byte string back, including backslashes
+// next to "x" and hex digits.
+TEST(NodeCodec, EscapeThenUnescapeRoundTrips) {
+  std::mt19937 random(7);
+  const std::string alphabet = "\\x41AfFg\x00\x09\x1f\x7f\xff";
+  TSettings settings;
+  std::string all;
+  for (int b = 0; b < 256; ++b) all += char(b);
+  std::vector<std::string> samples = {all, "\\x41", "\\\\x", "\\x5C", "x\\", "\\"};
+  for (int n = 0; n < 2000; ++n) {
+    std::string s(random() % 12, ' ');
+    for (char& c : s) c = alphabet[random() % (alphabet.size() + 1)];
+    samples.push_back(s);
+  }
+  for (const auto& s : samples) {
+    std::string text = s;
+    ConvertNodeText(text, true, ctEscape, settings);
+    for (unsigned char c : text) ASSERT_GE(c, 0x20);
+    ConvertNodeText(text, false, ctEscape, settings);
+    ASSERT_EQ(text, s);
+  }
+}
+
+}  // namespace
