@@ -42,3 +42,23 @@ struct TSettings {
 // decoding ends at a non-digit in a pair's first place; the length is always half the entry
 // rounded up (undecoded bytes are 0).
 std::string ReadHexSetting(std::string_view entry);
+
+// What the options dialog's controls show, as bytes: the input of ApplySettings.
+struct TSettingsEntries {
+  bool CheckBox1 = true;          // RemoveEmptyLinesOnLoad
+  bool CheckBox2 = false;         // RemoveEmptyLinesOnSave
+  bool CheckBox3 = true;          // FullSave
+  std::string Edit1 = "2009";     // LoadTrimChars
+  std::string Edit2 = "2020";     // IndentChars
+  std::string Edit3 = "0D0A";     // LineBreakChars
+  std::string Edit4 = "!(@_@)!";  // OverflowMark, taken verbatim
+  std::string Edit5 = "09";       // SaveTrimChars
+  std::string Edit6 = "20";       // ZeroIndentChars
+  std::string Edit7 = "20";       // PseudoLevelChars
+  int RadioGroup1 = 0;            // DefaultDragAction: 0 moves, any other item duplicates
+};
+
+// Replaces every setting whose bit is in mask with the value its entry shows; returns mask.
+uint16_t ApplySettings(TSettings& settings, const TSettingsEntries& entries, uint16_t mask);
+// Empties every byte-string and text setting whose bit is in mask; flags are left alone.
+void ReleaseSettings(TSettings& settings, uint16_t mask);

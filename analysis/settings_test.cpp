@@ -33,3 +33,43 @@ TEST(ReadHexSetting, EntryLongerThanTheHelpersCount) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ApplySettings, DefaultEntriesGiveTheDefaultValues) {
+  TSettings applied;
+  ReleaseSettings(applied, sbAll);
+  applied.RemoveEmptyLinesOnLoad = applied.FullSave = false;
+  EXPECT_EQ(ApplySettings(applied, TSettingsEntries{}, sbAll), sbAll);
+  const TSettings defaults;
+  EXPECT_EQ(applied.RemoveEmptyLinesOnLoad, defaults.RemoveEmptyLinesOnLoad);
+  EXPECT_EQ(applied.LoadTrimChars, defaults.LoadTrimChars);
+  EXPECT_EQ(applied.PseudoLevelChars, defaults.PseudoLevelChars);
+  EXPECT_EQ(applied.OverflowMark, defaults.OverflowMark);
+  EXPECT_EQ(applied.RemoveEmptyLinesOnSave, defaults.RemoveEmptyLinesOnSave);
+  EXPECT_EQ(applied.FullSave, defaults.FullSave);
+  EXPECT_EQ(applied.SaveTrimChars, defaults.SaveTrimChars);
+  EXPECT_EQ(applied.ZeroIndentChars, defaults.ZeroIndentChars);
+  EXPECT_EQ(applied.IndentChars, defaults.IndentChars);
+  EXPECT_EQ(applied.LineBreakChars, defaults.LineBreakChars);
+  EXPECT_EQ(applied.DefaultDragAction, defaults.DefaultDragAction);
+}
+
+TEST(ApplySettings, OnlyMaskedSettingsChangeAndReleaseKeepsFlags) {
+  TSettings s;
+  TSettingsEntries e;
+  e.Edit3 = "0a";
+  e.Edit2 = "";
+  e.RadioGroup1 = 1;
+  e.CheckBox3 = false;
+  ApplySettings(s, e, sbLineBreakChars | sbDefaultDragAction);
+  EXPECT_EQ(s.LineBreakChars, "\n");
+  EXPECT_TRUE(s.DefaultDragAction);
+  EXPECT_EQ(s.IndentChars, "  ");
+  EXPECT_TRUE(s.FullSave);
+  ReleaseSettings(s, sbAll);
+  EXPECT_TRUE(s.LineBreakChars.empty() && s.OverflowMark.empty() && s.LoadTrimChars.empty());
+  EXPECT_TRUE(s.FullSave && s.DefaultDragAction);
+}
+
+}  // namespace

@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include "analysis/Unit2.h"
+
+namespace {
+
+TEST(OptionsDialog, StartsWithTheDefaults) {
+  TRamulixmisc0 dialog;
+  const TSettings defaults;
+  EXPECT_EQ(dialog.Settings.LoadTrimChars, defaults.LoadTrimChars);
+  EXPECT_EQ(dialog.Settings.LineBreakChars, defaults.LineBreakChars);
+  EXPECT_EQ(dialog.Settings.OverflowMark, defaults.OverflowMark);
+  EXPECT_EQ(dialog.Settings.PseudoLevelChars, defaults.PseudoLevelChars);
+  EXPECT_TRUE(dialog.Settings.RemoveEmptyLinesOnLoad && dialog.Settings.FullSave);
+  EXPECT_FALSE(dialog.Settings.RemoveEmptyLinesOnSave || dialog.Settings.DefaultDragAction);
+  EXPECT_EQ(dialog.windowTitle(), "Параметры");
+  EXPECT_TRUE(dialog.Button1->isDefault());
+}
+
+TEST(OptionsDialog, ApplyTakesEveryControlIgnoreAndEnterKeepTheValues) {
+  TRamulixmisc0 dialog;
+  dialog.show();
+  dialog.Edit3->setText("0a");
+  dialog.Edit2->clear();
+  dialog.Edit4->setText("##");
+  dialog.CheckBox2->setChecked(true);
+  dialog.RadioDuplicate->setChecked(true);
+
+  QTest::keyClick(dialog.Edit3, Qt::Key_Return);  // the default button ignores
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_EQ(dialog.Settings.LineBreakChars, "\r\n");
+  dialog.show();
+  dialog.Button1->click();
+  EXPECT_EQ(dialog.Settings.IndentChars, "  ");
+  dialog.show();
+  dialog.close();
+  EXPECT_FALSE(dialog.Settings.DefaultDragAction);
+
+  // What was typed is still shown and goes in with the next apply.
+  dialog.show();
+  EXPECT_EQ(dialog.Edit3->text(), "0a");
+  dialog.Button2->click();
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_EQ(dialog.Settings.LineBreakChars, "\n");
+  EXPECT_EQ(dialog.Settings.IndentChars, "");
+  EXPECT_EQ(dialog.Settings.OverflowMark, "##");
+  EXPECT_TRUE(dialog.Settings.RemoveEmptyLinesOnSave);
+  EXPECT_TRUE(dialog.Settings.DefaultDragAction);
+}
+
+}  // namespace
