@@ -1,0 +1,111 @@
+#include "analysis/source_writer.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+
+#include "tests/syntax_fixture.h"
+#include "tests/tree_text.h"
+
+namespace {
+
+std::string Render(TTreeNodes& nodes, TTreeNode* root, const TSettings& settings,
+                   std::vector<double>* progress = nullptr) {
+  std::string out;
+  RenderSource(
+      nodes, root, settings, [&](std::string_view s) { out += s; },
+      [&](double p) {
+        if (progress) progress->push_back(p);
+      });
+  return out;
+}
+
+TEST(SourceWriter, IndentsByLevelWithTheDefaults) {
+  TTreeNodes t;
+  BuildTree(t, "f.c{a{b{c} d} e} g.c{x}");
+  TSettings s;
+  EXPECT_EQ(Render(t, t.Root(0), s), " a\r\n   b\r\n     c\r\n   d\r\n e\r\n");
+  // Any node of a source selects that whole source, and the next source does not leak in.
+  t.Select(Find(t, "c"));
+  EXPECT_EQ(Render(t, t.SelectedSourceRoot(), s), " a\r\n   b\r\n     c\r\n   d\r\n e\r\n");
+}
+
+TEST(SourceWriter, TextsAreDecodedThenTrimmed) {
+  TTreeNodes t;
+  TTreeNode* root = t.AddChild(nullptr, "f");
+  for (const char* text : {"\\x09int\\x09", "a\\\\b", "\\x0D\\x0A", "\t\t", ""})
+    t.AddChild(root, text);
+  TSettings s;
+  EXPECT_EQ(Render(t, root, s), " int\r\n a\\b\r\n \r\n\r\n \r\n \r\n");
+  s.RemoveEmptyLinesOnSave = true;
+  EXPECT_EQ(Render(t, root, s), " int\r\n a\\b\r\n \r\n\r\n");
+  s.ZeroIndentChars = s.LineBreakChars = "";
+  EXPECT_EQ(Render(t, root, s), "inta\\b\r\n");
+}
+
+TEST(SourceWriter, PartialSaveSkipsNodesUnderCollapsedParents) {
+  TTreeNodes t;
+  BuildTree(t, "f{a{b{c}} d{e}}");
+  TSettings s;
+  s.FullSave = false;
+  s.IndentChars = "\t";
+  t.Expand(t.Root(0), true);
+  t.Collapse(Find(t, "b"), false);
+  EXPECT_EQ(Render(t, t.Root(0), s), " a\r\n \tb\r\n d\r\n \te\r\n");
+  t.Collapse(t.Root(0), false);
+  EXPECT_EQ(Render(t, t.Root(0), s), "");
+}
+
+TEST(SourceWriter, ProgressEverySixtyFourNodes) {
+  TTreeNodes t;
+  TTreeNode* root = t.AddChild(nullptr, "f");
+  for (int i = 0; i < 130; ++i) t.AddChild(root, "x");
+  std::vector<double> progress;
+  Render(t, root, TSettings{}, &progress);
+  ASSERT_EQ(progress.size(), 3u);
+  EXPECT_DOUBLE_EQ(progress[0], 0.0);
+  EXPECT_NEAR(progress[1], 49.23, 0.005);
+  EXPECT_NEAR(progress[2], 98.46, 0.005);
+}
+
+class SourceWriterFile : public TempDirTest {};
+
+TEST_F(SourceWriterFile, WritesAndReplacesButNeverForAnEmptySource) {
+  TTreeNodes t;
+  BuildTree(t, "f{a} g");
+  std::string path = WriteFile("out.txt", "old");
+  EXPECT_EQ(WriteSource(t, t.Root(1), TSettings{}, path).Result, TWriteResult::NoLines);
+  EXPECT_EQ(ReadFile(path), "old");
+  EXPECT_EQ(WriteSource(t, t.Root(0), TSettings{}, path).Result, TWriteResult::Written);
+  EXPECT_EQ(ReadFile(path), " a\r\n");
+  TWriteOutcome missing = WriteSource(t, t.Root(0), TSettings{}, Path("no/such/dir/x"));
+  EXPECT_EQ(missing.Result, TWriteResult::CannotCreate);
+  EXPECT_FALSE(missing.Reason.empty());
+}
+
+// A write that fails half way (here: the file size limit) leaves the old file as it was.
+TEST_F(SourceWriterFile, FailedWriteKeepsTheOldFile) {
+  TTreeNodes t;
+  TTreeNode* root = t.AddChild(nullptr, "f");
+  std::string line(1000, 'x');
+  for (int i = 0; i < 3000; ++i) t.AddChild(root, line);
+  std::string path = WriteFile("out.txt", "old");
+
+  rlimit saved;
+  getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit small = saved;
+  small.rlim_cur = 1 << 20;
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &small);
+  TWriteOutcome outcome = WriteSource(t, root, TSettings{}, path);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+
+  EXPECT_EQ(outcome.Result, TWriteResult::WriteFailed);
+  EXPECT_FALSE(outcome.Reason.empty());
+  EXPECT_EQ(ReadFile(path), "old");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1);  // no leftovers
+}
+
+}  // namespace
