@@ -1,5 +1,9 @@
-// Placeholder until the reader and scanner land: an always-empty rule list.
+// The rule list of a syntax file (reader) and the source scanner.
 #include "syntax/parse.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
 
 struct TParse::Impl {};
 
@@ -23,14 +27,142 @@ uint16_t HexTextToBytes(const char* text, uint8_t* out, uint16_t count) {
   return uint16_t(i);
 }
 
+namespace {
+
+constexpr size_t kHeaderSize = 6;
+constexpr size_t kWideRecord = 40, kNarrowRecord = 30;
+constexpr long kRecordTrailer = 3;
+
+bool BitByte(const uint8_t* fixed, size_t offset) {
+  return fixed[offset] & 1;
+}
+
+// Decodes the fixed part of one record (everything but the token) into rule.
+void DecodeFixedPart(const uint8_t* fixed, bool wide, TTokenRule& rule) {
+  size_t extraAt, lengthAt;
+  if (wide) {
+    // Bytes the field does not supply stay 0, so a short colour is still a defined value.
+    uint8_t color[4] = {0, 0, 0, 0};
+    HexTextToBytes(reinterpret_cast<const char*>(fixed + 26), color, 8);
+    rule.Color = uint32_t(color[0]) | uint32_t(color[1]) << 8 | uint32_t(color[2]) << 16 |
+                 uint32_t(color[3]) << 24;
+    rule.Flags = fixed[34] & 0x0F;
+    extraAt = 35;
+    lengthAt = 36;
+  } else {
+    rule.Color = 0xFF000000;
+    rule.Flags = rfScan;
+    extraAt = 25;
+    lengthAt = 26;
+  }
+  uint8_t extra = fixed[extraAt];
+  if (extra & 1) rule.Flags |= rfAtStart;
+  if (extra & 2) rule.Flags |= rfAtEnd;
+  if (extra & 4) rule.Flags |= rfDelimiter;
+
+  uint8_t length[2] = {0, 0};
+  HexTextToBytes(reinterpret_cast<const char*>(fixed + lengthAt), length, 4);
+  rule.Length = uint16_t(length[0] | length[1] << 8);
+
+  rule.BeforeMask = rule.AfterMask = rule.CarryMask = rule.Control = 0;
+  if (BitByte(fixed, 7)) rule.BeforeMask |= emClose;
+  if (BitByte(fixed, 6)) rule.BeforeMask |= emOpen;
+  if (BitByte(fixed, 5)) rule.AfterMask |= emClose;
+  if (BitByte(fixed, 4)) rule.AfterMask |= emOpen;
+  if (BitByte(fixed, 3)) rule.CarryMask |= emClose;
+  if (BitByte(fixed, 2)) rule.CarryMask |= emOpen;
+  bool extra0 = BitByte(fixed, 0), extra1 = BitByte(fixed, 1);
+  if (extra0 && extra1)
+    rule.AfterMask |= emExtra;
+  else if (extra0)
+    rule.CarryMask |= emExtra;
+  else if (extra1)
+    rule.BeforeMask |= emExtra;
+  for (int j = 0; j < 16; ++j)
+    if (BitByte(fixed, 24 - j)) rule.Control |= uint16_t(1u << j);
+}
+
+// Closes the file on every way out of the reader.
+struct TFileCloser {
+  std::FILE* f;
+  ~TFileCloser() {
+    if (f) std::fclose(f);
+  }
+};
+
+}  // namespace
+
 TParse::TParse() = default;
 TParse::~TParse() {
   Clear();
 }
-void TParse::Clear() {}
-bool TParse::LoadSyntax(const char*) {
-  return false;
+
+void TParse::Clear() {
+  CloseSource();
+  while (Rules) {
+    TTokenRule* next = Rules->Next;
+    delete Rules;
+    Rules = next;
+  }
+  RuleCount = 0;
+  delete[] ReadBuffer;
+  delete[] CompareBuffer;
+  ReadBuffer = CompareBuffer = nullptr;
+  BufferSize = 0;
 }
+
+bool TParse::LoadSyntax(const char* fileName) {
+  if (!fileName) return false;
+  Clear();
+  TFileCloser file{std::fopen(fileName, "rb")};
+  if (!file.f) return false;
+  long fileSize = -1;
+  if (std::fseek(file.f, 0, SEEK_END) == 0) fileSize = std::ftell(file.f);
+  if (fileSize < 0 || std::fseek(file.f, 0, SEEK_SET) != 0) return false;
+
+  uint8_t header[kHeaderSize];
+  if (std::fread(header, 1, kHeaderSize, file.f) != kHeaderSize) return false;
+  const bool wide = header[3] == 0x43;
+  const size_t fixedSize = wide ? kWideRecord : kNarrowRecord;
+
+  uint32_t maxLength = 0;
+  TTokenRule** tail = &Rules;
+  try {
+    for (;;) {
+      uint8_t fixed[kWideRecord];
+      if (std::fread(fixed, 1, fixedSize, file.f) != fixedSize) break;
+      TTokenRule rule;
+      DecodeFixedPart(fixed, wide, rule);
+      if (rule.Length > maxLength) maxLength = rule.Length;
+      // A token longer than what is left of the file is a cut record: it ends the list, and
+      // nothing is allocated for it.
+      long at = std::ftell(file.f);
+      if (at < 0 || rule.Length > fileSize - at) break;
+      rule.Bytes.resize(rule.Length);
+      if (rule.Length && std::fread(rule.Bytes.data(), 1, rule.Length, file.f) != rule.Length)
+        break;
+      std::fseek(file.f, kRecordTrailer, SEEK_CUR);
+      // An empty token would match everywhere without moving the scanner: refuse it.
+      if (rule.Length == 0) continue;
+      *tail = new TTokenRule(std::move(rule));
+      tail = &(*tail)->Next;
+      ++RuleCount;
+      if (RuleCount == UINT16_MAX) break;  // the count is 16 bits wide
+    }
+    BufferSize = maxLength * 2;
+    if (RuleCount == 0 || BufferSize == 0) {
+      Clear();
+      return false;
+    }
+    ReadBuffer = new uint8_t[BufferSize];
+    CompareBuffer = new uint8_t[BufferSize];
+  } catch (const std::bad_alloc&) {
+    Clear();
+    return false;
+  }
+  return true;
+}
+
 bool TParse::OpenSource(const char*) {
   return false;
 }
