@@ -1,5 +1,8 @@
 #include "platform/menu_entries.h"
 
+#include <algorithm>
+#include <unordered_set>
+
 #include "platform/tree_nodes.h"
 
 TMenuEntry* TMenuEntryList::Append(std::string_view caption) {
@@ -25,12 +28,39 @@ bool TMenuEntryList::Release(TMenuEntry* entry) {
   return true;
 }
 
+size_t TMenuEntryList::ReleaseMany(const std::vector<TMenuEntry*>& entries) {
+  std::unordered_set<const TMenuEntry*> gone(entries.begin(), entries.end());
+  size_t n = 0;
+  for (size_t i = entries_.size(); i-- > 0;) {
+    if (!gone.count(entries_[i].get())) continue;
+    if (observer_) observer_->EntryRemoved(this, i);
+    entries_[i].reset();
+    ++n;
+  }
+  if (n) entries_.erase(std::remove(entries_.begin(), entries_.end(), nullptr), entries_.end());
+  return n;
+}
+
 void TMenuEntryList::Clear() {
   while (!entries_.empty()) Release(entries_.back().get());
 }
 
 void ReleaseEntry(TMenuEntry* entry) {
   if (entry && entry->List) entry->List->Release(entry);
+}
+
+void ReleaseEntries(std::vector<TMenuEntry*> entries) {
+  std::erase_if(entries, [](TMenuEntry* e) { return !e || !e->List; });
+  // Group by list; a list's entries are released together.
+  std::sort(entries.begin(), entries.end(),
+            [](TMenuEntry* a, TMenuEntry* b) { return std::less<>()(a->List, b->List); });
+  for (size_t i = 0; i < entries.size();) {
+    TMenuEntryList* list = entries[i]->List;
+    size_t j = i;
+    while (j < entries.size() && entries[j]->List == list) ++j;
+    list->ReleaseMany({entries.begin() + i, entries.begin() + j});
+    i = j;
+  }
 }
 
 TMenuEntry* AddSourceListEntry(TMenuEntryList& sourceList, TTreeNode* root) {

@@ -35,6 +35,10 @@ class TMenuEntryList {
   TMenuEntry* Append(std::string_view caption);
   // Takes the entry out of this list and destroys it; false when the list does not hold it.
   bool Release(TMenuEntry* entry);
+  // Takes every entry of `entries` that this list holds out of it, in one pass over the list
+  // (observers hear of them last to first, so each index is still right when told); returns how
+  // many went.
+  size_t ReleaseMany(const std::vector<TMenuEntry*>& entries);
   void Clear();
   // -1 when the list does not hold the entry.
   int IndexOf(const TMenuEntry* entry) const;
@@ -50,6 +54,8 @@ class TMenuEntryList {
 
 // Releases an entry from whichever list holds it; null is ignored.
 void ReleaseEntry(TMenuEntry* entry);
+// The same for many entries at once, one pass over each list concerned; nulls are ignored.
+void ReleaseEntries(std::vector<TMenuEntry*> entries);
 
 // Gives a source root its source-list entry: caption = the root's text, appended at the end of
 // the list and stored in the root's data slot.

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 TEST(MenuEntries, ReleaseRemovesFromItsOwnList) {
   TMenuEntryList windows, bookmarks;
   TMenuEntry* a = windows.Append("a.c");
@@ -16,4 +19,26 @@ TEST(MenuEntries, ReleaseRemovesFromItsOwnList) {
   ReleaseEntry(nullptr);
   ReleaseEntry(m);
   EXPECT_EQ(bookmarks.Count(), 0u);
+}
+
+TEST(MenuEntries, ReleaseEntriesTakesManyFromEachList) {
+  TMenuEntryList windows, bookmarks;
+  std::vector<TMenuEntry*> w, b;
+  for (const char* c : {"0", "1", "2", "3", "4"}) {
+    w.push_back(windows.Append(c));
+    b.push_back(bookmarks.Append(c));
+  }
+  TMenuEntryList other;
+  TMenuEntry* foreign = other.Append("x");
+  ReleaseEntries({w[4], b[1], nullptr, w[0], b[3], w[2], foreign});
+  auto captions = [](const TMenuEntryList& l) {
+    std::string s;
+    for (size_t i = 0; i < l.Count(); ++i) s += l.At(i)->Caption;
+    return s;
+  };
+  EXPECT_EQ(captions(windows), "13");
+  EXPECT_EQ(captions(bookmarks), "024");
+  EXPECT_EQ(other.Count(), 0u) << "each entry leaves the list that holds it";
+  EXPECT_EQ(windows.ReleaseMany({b[0], w[1]}), 1u) << "a list releases only its own entries";
+  EXPECT_EQ(captions(windows), "3");
 }
