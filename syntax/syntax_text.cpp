@@ -4,6 +4,8 @@
 #include <map>
 #include <optional>
 
+#include "platform/ascii_text.h"
+
 namespace {
 
 struct TName {
@@ -27,17 +29,6 @@ const TName kControlNames[] = {
     {"pseudoClose", rcPseudoClose}, {"pseudoOpen", rcPseudoOpen}};
 const TName kMaskNames[] = {{"close", emClose}, {"open", emOpen}, {"extra", emExtra}};
 constexpr uint16_t kMaskBits = emClose | emOpen | emExtra;
-
-char Lower(char c) {
-  return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  return true;
-}
 
 // The bit of word in a name table, with or without the family prefix; nullopt when unknown.
 template <size_t N>
@@ -193,6 +184,11 @@ class TTextParser {
       }
       i += 2;
     }
+    if (bytes.empty()) {
+      // The syntax file reader drops such rules: they would match everywhere.
+      Fail(open, "the token is empty");
+      return s.size();
+    }
     if (bytes.size() > 0xFFFF) {
       Fail(open, "the token is longer than 65535 bytes");
       return s.size();
@@ -248,7 +244,7 @@ class TTextParser {
 
   static std::string LowerCase(std::string_view s) {
     std::string out(s);
-    for (char& c : out) c = Lower(c);
+    for (char& c : out) c = AsciiLower(c);
     return out;
   }
 

@@ -8,8 +8,9 @@
 //           paint color=#800000          # a line without a token continues the rule above
 //   "while" keyword
 //
-// A rule starts with its token in double quotes (escapes \\ \" \t \r \n \0 \xHH; any other byte
-// stands for itself); the words after it, up to the next token or `define`, set its fields:
+// A rule starts with its token in double quotes (never empty; escapes \\ \" \t \r \n \0 \xHH;
+// any other byte stands for itself); the words after it, up to the next token or `define`, set
+// its fields:
 //   Flags    scan paint atStart atEnd delimiter
 //   Control  anyState enterA leaveA toggleB enterB leaveB dropText eventBefore eventAfter
 //            skipRepeats clearOnEmit clearBeforeCarry keepBefore keepAfter pseudoClose

@@ -21,6 +21,7 @@ TEST(SyntaxTextTest, ErrorsNameLineAndColumn) {
   const TErrorCase cases[] = {
       {"scan", 1, 1, "before any rule"},
       {"\"abc", 1, 1, "not closed"},
+      {"\"a\" scan \"\" scan", 1, 10, "empty"},
       {"\"a\\", 1, 3, "backslash ends the line"},
       {"\"a\\q\"", 1, 3, "unknown escape \\q"},
       {"\"\\x4\"", 1, 2, "two hex digits"},
@@ -88,7 +89,6 @@ TEST(SyntaxTextTest, ParsesEveryFieldForm) {
         Rule("do", rfPaint | rfAtStart | rfAtEnd, rcEventAfter, 0, 0, 0, 0x00800000)}},
       {"\"\\\\\\\"\\t\\r\\n\\0\\xfF#\" anyState",
        {Rule(std::string("\\\"\t\r\n\0\xFF#", 8), 0, rcAnyState)}},
-      {"\"\" scan", {Rule("", rfScan)}},
       {"\"\xE9\xF2\" scan", {Rule("\xE9\xF2", rfScan)}},
       {"\"a\"scan", {Rule("a", rfScan)}},
   };
@@ -120,17 +120,16 @@ std::vector<TTokenRule> VariedRules() {
   for (int b = 0; b < 256; ++b) all += char(b);
   rules.push_back(Rule(all, 0x1F, 0xFFFF, emClose | emOpen | emExtra, emClose | emOpen,
                        emClose | emOpen, 0xFF000000));
-  rules.push_back(Rule("", 0));
   uint32_t seed = 12345;
   auto next = [&] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
   for (int i = 0; i < 200; ++i) {
     std::string bytes;
-    for (uint32_t n = next() % 6; n > 0; --n) bytes += char(next());
+    for (uint32_t n = 1 + next() % 6; n > 0; --n) bytes += char(next());
     uint16_t masks[3] = {uint16_t(next() & 3), uint16_t(next() & 3), uint16_t(next() & 3)};
     if (next() % 2) masks[next() % 3] |= emExtra;
     uint32_t color = next() % 3 == 0 ? next() | 0x80000000u : next() & 0xFFFFFF;
-    rules.push_back(Rule(bytes, uint8_t(next() & 0x1F), uint16_t(next()), masks[0], masks[1],
-                         masks[2], color));
+    rules.push_back(
+        Rule(bytes, uint8_t(next() & 0x1F), uint16_t(next()), masks[0], masks[1], masks[2], color));
   }
   return rules;
 }

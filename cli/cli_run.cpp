@@ -1,0 +1,231 @@
+#include "cli/cli_run.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+#include "analysis/source_writer.h"
+#include "analysis/tree_builder.h"
+#include "platform/file_writer.h"
+#include "platform/menu_entries.h"
+#include "platform/tree_nodes.h"
+#include "syntax/parse.h"
+#include "syntax/syntax_encoder.h"
+#include "syntax/syntax_text.h"
+
+#ifndef RAMULIX_VERSION
+#define RAMULIX_VERSION "unknown"
+#endif
+
+namespace {
+
+// Rule lists are small; anything this large is not one.
+constexpr std::streamoff kMaxRulesText = std::streamoff{256} << 20;
+
+int Failed(TCliIo& io, const std::string& message) {
+  io.Err << "ramulix-cli: " << message << '\n';
+  return kCliFailed;
+}
+
+// Why a file cannot be opened for reading, or empty when it can.
+std::string OpenFailure(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return std::strerror(errno);
+  std::fclose(f);
+  return {};
+}
+
+bool ReadRulesText(const std::string& path, std::string& text, std::string& error) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) {
+    error = "cannot read '" + path + "': " + OpenFailure(path);
+    return false;
+  }
+  std::streamoff size = in.tellg();
+  if (size < 0 || size > kMaxRulesText) {
+    error = "'" + path + "' is not a rule list (too large or not a plain file)";
+    return false;
+  }
+  text.resize(size_t(size));
+  in.seekg(0);
+  if (!in.read(text.data(), size)) {
+    error = "cannot read '" + path + "'";
+    return false;
+  }
+  return true;
+}
+
+// To the output file (replaced only when complete) or to standard output.
+int WriteOutput(const TCliOptions& o, TCliIo& io, const std::string& bytes) {
+  if (o.OutputFile.empty()) {
+    io.Out << bytes;
+    io.Out.flush();
+    return io.Out ? kCliDone : Failed(io, "cannot write to standard output");
+  }
+  TSafeFileWriter file;
+  if (!file.Open(o.OutputFile))
+    return Failed(io, "cannot create '" + o.OutputFile + "': " + file.Error());
+  file.Write(bytes);
+  if (!file.Commit()) return Failed(io, "cannot write '" + o.OutputFile + "': " + file.Error());
+  return kCliDone;
+}
+
+bool LoadSyntaxFile(TParse& parse, const std::string& path, TCliIo& io) {
+  if (parse.LoadSyntax(path.c_str())) return true;
+  std::string why = OpenFailure(path);
+  Failed(io, "cannot load syntax file '" + path +
+                 "': " + (why.empty() ? "it holds no complete rule" : why));
+  return false;
+}
+
+// A percentage on one line of standard error, redrawn in place; only for loads that take a
+// while, and only when standard error is a terminal.
+class TProgressLine {
+ public:
+  TProgressLine(TCliIo& io, std::string label) : io_(io), label_(std::move(label)) {}
+  ~TProgressLine() {
+    if (shown_) io_.Err << "\r\033[K" << std::flush;
+  }
+
+  void Show(double percent) {
+    if (!io_.ShowProgress) return;
+    auto now = std::chrono::steady_clock::now();
+    if (now - start_ < std::chrono::milliseconds(300) ||
+        now - last_ < std::chrono::milliseconds(100))
+      return;
+    last_ = now;
+    shown_ = true;
+    char text[32];
+    std::snprintf(text, sizeof text, "%6.2f%%", percent);
+    io_.Err << '\r' << label_ << ' ' << text << std::flush;
+  }
+
+ private:
+  TCliIo& io_;
+  std::string label_;
+  bool shown_ = false;
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now(), last_;
+};
+
+int SyntaxCompile(const TCliOptions& o, TCliIo& io) {
+  const std::string& path = o.Files[0];
+  std::string text, error;
+  if (!ReadRulesText(path, text, error)) return Failed(io, error);
+  TSyntaxTextResult parsed = ParseSyntaxText(text, path);
+  if (!parsed.Ok) {
+    io.Err << FormatSyntaxTextError(parsed.Error) << '\n';
+    return kCliFailed;
+  }
+  if (parsed.Rules.empty())
+    return Failed(io, "'" + path + "' holds no rule; a syntax file needs at least one");
+  std::string bytes;
+  size_t bad = 0;
+  if (!EncodeSyntax(parsed.Rules, bytes, &bad))
+    return Failed(io, "rule " + std::to_string(bad + 1) + " of '" + path +
+                          "' cannot be written to a syntax file");
+  return WriteOutput(o, io, bytes);
+}
+
+int SyntaxDump(const TCliOptions& o, TCliIo& io) {
+  TParse parse;
+  if (!LoadSyntaxFile(parse, o.Files[0], io)) return kCliFailed;
+  std::vector<TTokenRule> rules = CopyRules(parse);
+  std::string text = "# " + o.Files[0] + ": " + std::to_string(rules.size()) +
+                     (rules.size() == 1 ? " rule\n" : " rules\n") + PrintSyntaxText(rules);
+  return WriteOutput(o, io, text);
+}
+
+// Loads one source into nodes as the window's load does; false (with the message out) when the
+// file cannot be opened.
+TTreeNode* LoadSource(TParse& parse, const TCliOptions& o, TTreeNodes& nodes,
+                      TMenuEntryList& sourceList, const std::string& file, TCliIo& io) {
+  TProgressLine progress(io, file);
+  TBuildHooks hooks;
+  hooks.Progress = [&](double fraction) { progress.Show(100.0 * fraction); };
+  TTreeNode* root = LoadSourceTree(parse, o.Settings, nodes, sourceList, file, hooks);
+  if (!root) {
+    std::string why = OpenFailure(file);
+    Failed(io, "cannot read source '" + file + "': " + (why.empty() ? "read failed" : why));
+  }
+  return root;
+}
+
+int Outline(const TCliOptions& o, TCliIo& io) {
+  TParse parse;
+  if (!LoadSyntaxFile(parse, o.SyntaxFile, io)) return kCliFailed;
+  TTreeNodes nodes;
+  TMenuEntryList sourceList;
+  // Everything is loaded before anything is printed, so a failure prints no partial outline.
+  for (const std::string& file : o.Files)
+    if (!LoadSource(parse, o, nodes, sourceList, file, io)) return kCliFailed;
+  std::string line;
+  for (uint32_t i = 0; i < nodes.Count(); ++i) {
+    const TTreeNode* n = nodes.At(i);
+    line.clear();
+    if (o.Tsv)
+      (line += std::to_string(n->Level())) += '\t';
+    else
+      line.append(size_t(n->Level()) * 2, ' ');
+    line += n->Text();
+    line += '\n';
+    io.Out << line;
+  }
+  io.Out.flush();
+  return io.Out ? kCliDone : Failed(io, "cannot write to standard output");
+}
+
+int Reindent(const TCliOptions& o, TCliIo& io) {
+  TParse parse;
+  if (!LoadSyntaxFile(parse, o.SyntaxFile, io)) return kCliFailed;
+  TTreeNodes nodes;
+  TMenuEntryList sourceList;
+  const std::string& file = o.Files[0];
+  TTreeNode* root = LoadSource(parse, o, nodes, sourceList, file, io);
+  if (!root) return kCliFailed;
+  // Like the window's save, a source without lines writes nothing.
+  if (!root->HasChildren()) return Failed(io, "'" + file + "' gave no lines: nothing written");
+  TProgressLine progress(io, o.OutputFile.empty() ? "writing" : o.OutputFile);
+  auto onProgress = [&](double percent) { progress.Show(percent); };
+  if (o.OutputFile.empty()) {
+    RenderSource(
+        nodes, root, o.Settings, [&](std::string_view s) { io.Out << s; }, onProgress);
+    io.Out.flush();
+    return io.Out ? kCliDone : Failed(io, "cannot write to standard output");
+  }
+  TWriteOutcome w = WriteSource(nodes, root, o.Settings, o.OutputFile, onProgress);
+  if (w.Result == TWriteResult::Written) return kCliDone;
+  return Failed(io, "cannot write '" + o.OutputFile + "': " + w.Reason);
+}
+
+}  // namespace
+
+int RunCli(const TCliOptions& o, TCliIo& io) {
+  switch (o.Command) {
+    case TCliCommand::Help:
+      io.Out << kCliUsage;
+      return kCliDone;
+    case TCliCommand::Version:
+      io.Out << "ramulix-cli " RAMULIX_VERSION "\n";
+      return kCliDone;
+    case TCliCommand::SyntaxCompile:
+      return SyntaxCompile(o, io);
+    case TCliCommand::SyntaxDump:
+      return SyntaxDump(o, io);
+    case TCliCommand::Outline:
+      return Outline(o, io);
+    case TCliCommand::Reindent:
+      return Reindent(o, io);
+  }
+  return kCliUsageError;
+}
+
+int CliMain(const std::vector<std::string>& args, TCliIo& io) {
+  TCliArgs parsed = ParseCliArgs(args);
+  if (!parsed.Ok) {
+    io.Err << "ramulix-cli: " << parsed.Error << " (see --help)\n";
+    return kCliUsageError;
+  }
+  return RunCli(parsed.Options, io);
+}

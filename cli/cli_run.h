@@ -1,0 +1,25 @@
+// Running ramulix-cli: each command over the core, with its streams injected so that tests can
+// run it in-process.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "cli/cli_options.h"
+
+struct TCliIo {
+  std::ostream& Out;
+  std::ostream& Err;
+  bool ShowProgress = false;  // standard error is a terminal: long loads and saves show progress
+};
+
+// Exit codes.
+enum : int { kCliDone = 0, kCliFailed = 1, kCliUsageError = 2 };
+
+// Runs one parsed command. On failure one line on Err names the cause and nothing is written to
+// the output file (standard output may hold nothing or, for outline, nothing either).
+int RunCli(const TCliOptions& options, TCliIo& io);
+
+// Parses args (without the program name) and runs them.
+int CliMain(const std::vector<std::string>& args, TCliIo& io);

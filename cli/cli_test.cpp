@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <sstream>
+
+#include "cli/cli_options.h"
+#include "cli/cli_run.h"
+#include "syntax/syntax_text.h"
+#include "tests/syntax_fixture.h"
+
+namespace {
+
+struct TArgsCase {
+  std::vector<std::string> args;
+  std::string error;  // empty: parses
+};
+
+TEST(CliArgsTest, UsageErrorsAndAcceptedForms) {
+  const TArgsCase cases[] = {
+      {{}, "no command"},
+      {{"frobnicate"}, "unknown command 'frobnicate'"},
+      {{"syntax"}, "syntax needs compile or dump"},
+      {{"syntax", "build"}, "not 'build'"},
+      {{"syntax", "compile", "r.txt"}, "needs an output file"},
+      {{"syntax", "compile", "r.txt", "-o", "r.sss"}, ""},
+      {{"-o", "r.sss", "syntax", "compile", "r.txt"}, ""},
+      {{"syntax", "compile", "a", "b", "-o", "x"}, "takes one file name, not 2"},
+      {{"syntax", "compile", "-o", "x"}, "needs a file name"},
+      {{"syntax", "dump", "x.sss", "--tsv"}, "--tsv does not apply to syntax dump"},
+      {{"syntax", "dump", "x.sss", "-s", "y"}, "-s does not apply"},
+      {{"outline", "f.c"}, "needs a syntax file"},
+      {{"outline", "-s", "c.sss"}, "needs a file name"},
+      {{"outline", "-s", "c.sss", "-o", "x", "f"}, "-o does not apply to outline"},
+      {{"outline", "--syntax=c.sss", "--tsv", "f", "g"}, ""},
+      {{"outline", "-s", "a", "-s", "b", "f"}, "-s given twice"},
+      {{"outline", "f", "-s"}, "-s needs a value"},
+      {{"outline", "-s", "", "f"}, "needs a non-empty value"},
+      {{"outline", "-s", "c", "--set", "Bogus=1", "f"}, "unknown setting 'Bogus'"},
+      {{"outline", "-s", "c", "--set", "FullSave=2", "f"}, "FullSave takes 0 or 1, not '2'"},
+      {{"outline", "-s", "c", "--set", "FullSave", "f"}, "NAME=VALUE"},
+      {{"outline", "-s", "c", "--bogus", "f"}, "unknown option '--bogus'"},
+      {{"reindent", "-s", "c", "a", "b"}, "takes one file name"},
+      {{"reindent", "--set", "IndentChars=09", "-s", "c", "a", "-o", "b"}, ""},
+      {{"syntax", "compile", "r", "--set", "FullSave=0", "-o", "x"}, "--set does not apply"},
+      {{"frobnicate", "--help"}, ""},
+      {{"--version", "-x"}, ""},
+  };
+  for (const TArgsCase& c : cases) {
+    std::string line;
+    for (const std::string& a : c.args) line += a + " ";
+    SCOPED_TRACE(line);
+    TCliArgs r = ParseCliArgs(c.args);
+    EXPECT_EQ(r.Ok, c.error.empty()) << r.Error;
+    if (!c.error.empty()) {
+      EXPECT_NE(r.Error.find(c.error), std::string::npos) << r.Error;
+    }
+  }
+}
+
+TEST(CliArgsTest, FieldsOfAParsedLine) {
+  TCliArgs r = ParseCliArgs({"outline", "--set", "LineBreakChars=0a", "--tsv", "-s", "c.sss",
+                             "--set=overflowmark=<!>", "a.c", "--", "-b.c", "--tsv"});
+  ASSERT_TRUE(r.Ok) << r.Error;
+  EXPECT_EQ(r.Options.Command, TCliCommand::Outline);
+  EXPECT_EQ(r.Options.SyntaxFile, "c.sss");
+  EXPECT_TRUE(r.Options.Tsv);
+  EXPECT_EQ(r.Options.Settings.LineBreakChars, "\n");
+  EXPECT_EQ(r.Options.Settings.OverflowMark, "<!>");
+  EXPECT_EQ(r.Options.Files, (std::vector<std::string>{"a.c", "-b.c", "--tsv"}));
+  EXPECT_EQ(ParseCliArgs({"x", "-h"}).Options.Command, TCliCommand::Help);
+  EXPECT_EQ(ParseCliArgs({"--version"}).Options.Command, TCliCommand::Version);
+}
+
+TEST(CliArgsTest, SettingsTakeDialogStyleValues) {
+  TSettings s;
+  std::string error;
+  EXPECT_TRUE(SetSettingByName(s, "RemoveEmptyLinesOnLoad", "0", error));
+  EXPECT_TRUE(SetSettingByName(s, "fullsave", "0", error));
+  EXPECT_TRUE(SetSettingByName(s, "IndentChars", "", error));
+  EXPECT_TRUE(SetSettingByName(s, "ZeroIndentChars", "9", error));
+  EXPECT_TRUE(SetSettingByName(s, "SaveTrimChars", "2009", error));
+  EXPECT_TRUE(SetSettingByName(s, "PseudoLevelChars", "2e7C", error));
+  EXPECT_TRUE(SetSettingByName(s, "LoadTrimChars", "0D0a20", error));
+  EXPECT_TRUE(SetSettingByName(s, "OverflowMark", "", error));
+  EXPECT_TRUE(SetSettingByName(s, "DefaultDragAction", "1", error));
+  EXPECT_FALSE(s.RemoveEmptyLinesOnLoad);
+  EXPECT_FALSE(s.FullSave);
+  EXPECT_EQ(s.IndentChars, "");
+  EXPECT_EQ(s.ZeroIndentChars, "\x09");
+  EXPECT_EQ(s.SaveTrimChars, " \t");
+  EXPECT_EQ(s.PseudoLevelChars, ".|");
+  EXPECT_EQ(s.LoadTrimChars, "\r\n ");
+  EXPECT_EQ(s.OverflowMark, "");
+  EXPECT_TRUE(s.DefaultDragAction);
+  EXPECT_FALSE(SetSettingByName(s, "RemoveEmptyLinesOnSave", "yes", error));
+  EXPECT_EQ(error, "RemoveEmptyLinesOnSave takes 0 or 1, not 'yes'");
+}
+
+// Runs the command line in-process.
+struct TRun {
+  int code;
+  std::string out, err;
+};
+TRun RunCliLine(const std::vector<std::string>& args) {
+  std::ostringstream out, err;
+  TCliIo io{out, err};
+  int code = CliMain(args, io);
+  return {code, out.str(), err.str()};
+}
+
+const char kRules[] =
+    "# line ends, braces\n"
+    "define brace scan paint color=#800000\n"
+    "\"\\r\\n\"  scan eventAfter\n"
+    "\"{\"     brace eventAfter carry=open\n"
+    "\"}\"     brace eventBefore before=close\n"
+    "\"while\" paint atStart atEnd color=#0000FF\n";
+
+class CliCommandTest : public TempDirTest {};
+
+TEST_F(CliCommandTest, CompileWritesTheEncodedRules) {
+  std::string rules = WriteFile("c.rules", kRules);
+  TRun r = RunCliLine({"syntax", "compile", rules, "-o", Path("c.sss")});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  std::string expected;
+  ASSERT_TRUE(EncodeSyntax(ParseSyntaxText(kRules, "").Rules, expected));
+  EXPECT_EQ(ReadFile(Path("c.sss")), expected);
+}
+
+TEST_F(CliCommandTest, CompileFailuresLeaveTheOutputAlone) {
+  WriteFile("out.sss", "old");
+  struct {
+    std::string text, err;
+  } cases[] = {
+      {"\"a\" scan\n\"b\" sacn\n", "bad.rules:2:5: unknown word 'sacn'\n"},
+      {"# nothing\n", "ramulix-cli: 'bad.rules' holds no rule; a syntax file needs at least one\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    WriteFile("bad.rules", c.text);
+    TRun r = RunCliLine({"syntax", "compile", "-o", Path("out.sss"), Path("bad.rules")});
+    EXPECT_EQ(r.code, 1);
+    std::string err = r.err;
+    size_t at = err.find(Path("bad.rules"));
+    if (at != std::string::npos) err.replace(at, Path("bad.rules").size(), "bad.rules");
+    EXPECT_EQ(err, c.err);
+    EXPECT_EQ(ReadFile(Path("out.sss")), "old");
+  }
+  TRun missing = RunCliLine({"syntax", "compile", Path("none.rules"), "-o", Path("out.sss")});
+  EXPECT_EQ(missing.code, 1);
+  EXPECT_NE(missing.err.find("none.rules': No such file"), std::string::npos) << missing.err;
+  TRun noDir =
+      RunCliLine({"syntax", "compile", WriteFile("c.rules", kRules), "-o", Path("no/x.sss")});
+  EXPECT_EQ(noDir.code, 1);
+  EXPECT_NE(noDir.err.find("cannot create"), std::string::npos) << noDir.err;
+}
+
+TEST_F(CliCommandTest, DumpOfACompiledFileCompilesToTheSameBytes) {
+  WriteFile("c.rules", kRules);
+  ASSERT_EQ(RunCliLine({"syntax", "compile", Path("c.rules"), "-o", Path("c.sss")}).code, 0);
+  TRun dump = RunCliLine({"syntax", "dump", Path("c.sss")});
+  ASSERT_EQ(dump.code, 0) << dump.err;
+  EXPECT_EQ(dump.out.substr(0, 2), "# ");
+  EXPECT_NE(dump.out.find("\"while\" paint atStart atEnd color=#0000FF\n"), std::string::npos)
+      << dump.out;
+  WriteFile("d.rules", dump.out);
+  ASSERT_EQ(RunCliLine({"syntax", "compile", Path("d.rules"), "-o", Path("d.sss")}).code, 0);
+  EXPECT_EQ(ReadFile(Path("d.sss")), ReadFile(Path("c.sss")));
+  // -o writes the same text to a file
+  ASSERT_EQ(RunCliLine({"syntax", "dump", Path("c.sss"), "-o", Path("c.txt")}).code, 0);
+  EXPECT_EQ(ReadFile(Path("c.txt")), dump.out);
+}
+
+TEST_F(CliCommandTest, DumpNamesWhyASyntaxFileDoesNotLoad) {
+  TRun missing = RunCliLine({"syntax", "dump", Path("none.sss")});
+  EXPECT_EQ(missing.code, 1);
+  EXPECT_NE(missing.err.find("none.sss': No such file or directory"), std::string::npos);
+  TRun empty = RunCliLine({"syntax", "dump", WriteFile("six.sss", "RMXC\r\n")});
+  EXPECT_EQ(empty.code, 1);
+  EXPECT_NE(empty.err.find("six.sss': it holds no complete rule"), std::string::npos);
+  EXPECT_EQ(empty.out, "");
+}
+
+TEST_F(CliCommandTest, UsageErrorsExitWithTwo) {
+  TRun r = RunCliLine({"outline", "f.c"});
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.err, "ramulix-cli: outline needs a syntax file (-s FILE.sss) (see --help)\n");
+  TRun help = RunCliLine({"--help"});
+  EXPECT_EQ(help.code, 0);
+  EXPECT_NE(help.out.find("Usage:"), std::string::npos);
+}
+
+// The built program, run through the shell.
+class CliProgramTest : public TempDirTest {
+ protected:
+  TRun Exec(const std::string& args) {
+    std::string cmd = std::string("'") + RAMULIX_CLI + "' " + args + " >'" + Path("stdout") +
+                      "' 2>'" + Path("stderr") + "'";
+    int status = std::system(cmd.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(Path("stdout")),
+            ReadFile(Path("stderr"))};
+  }
+};
+
+TEST_F(CliProgramTest, VersionUsageAndSyntaxRoundTrip) {
+  TRun v = Exec("--version");
+  EXPECT_EQ(v.code, 0);
+  EXPECT_EQ(v.out.rfind("ramulix-cli ", 0), 0u);
+  EXPECT_EQ(Exec("syntax").code, 2);
+  WriteFile("c.rules", kRules);
+  TRun c = Exec("syntax compile '" + Path("c.rules") + "' -o '" + Path("c.sss") + "'");
+  ASSERT_EQ(c.code, 0) << c.err;
+  TRun d = Exec("syntax dump '" + Path("c.sss") + "'");
+  ASSERT_EQ(d.code, 0) << d.err;
+  TSyntaxTextResult fromDump = ParseSyntaxText(d.out, "dump");
+  ASSERT_TRUE(fromDump.Ok) << FormatSyntaxTextError(fromDump.Error);
+  EXPECT_TRUE(SameRules(fromDump.Rules, ParseSyntaxText(kRules, "").Rules));
+}
+
+}  // namespace
