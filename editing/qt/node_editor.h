@@ -1,0 +1,51 @@
+// In-place editing of node texts in the tree view. The editor shows a node's bytes through code
+// page 1251 and stores what the user confirms back as bytes; a character the code page cannot
+// hold keeps the editor open (Enter) or drops the edit (focus lost), with a message either way,
+// so nothing is ever replaced silently.
+#pragma once
+
+#include <QStyledItemDelegate>
+#include <QValidator>
+#include <functional>
+
+#include "platform/tree_nodes.h"
+
+class QLineEdit;
+class TTreeModel;
+
+// The message shown when text holds a character outside code page 1251 ("" when it holds none).
+QString Cp1251RefusalText(const QString& text);
+
+// Marks text with a character outside code page 1251 as not yet acceptable; such text can be
+// typed, but not confirmed.
+class TCp1251Validator : public QValidator {
+  Q_OBJECT
+ public:
+  using QValidator::QValidator;
+  State validate(QString& text, int& pos) const override;
+  // Called when an edit is confirmed or left with such text; reports, changes nothing.
+  void fixup(QString& text) const override;
+  std::function<void(const QString&)> Refused;
+};
+
+class TNodeEditDelegate : public QStyledItemDelegate {
+  Q_OBJECT
+ public:
+  TNodeEditDelegate(TTreeModel* model, QObject* parent = nullptr);
+
+  // Asked before every edit starts (the form's OnEditing); an edit it refuses never opens.
+  std::function<bool()> Editing;
+  // Told the message of a refused text; by default shown as a tool tip at the editor.
+  std::function<void(const QString&)> Refused;
+
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                        const QModelIndex& index) const override;
+  void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+  // Stores the confirmed text with StoreEditedText; an untouched editor stores nothing.
+  void setModelData(QWidget* editor, QAbstractItemModel* model,
+                    const QModelIndex& index) const override;
+
+ private:
+  void Report(QLineEdit* editor, const QString& message) const;
+  TTreeModel* model_;
+};

@@ -1,0 +1,110 @@
+#include "editing/qt/node_editor.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+#include "editing/node_commands.h"
+#include "platform/qt/qt_text.h"
+#include "platform/qt/tree_view.h"
+#include "tests/tree_text.h"
+
+namespace {
+
+struct View : TTreeView {
+  using TTreeView::TTreeView;
+  bool Editing() const { return state() == EditingState; }
+};
+
+// A shown tree view over "r{a b}" with the editing delegate; `a` is selected.
+class NodeEditor : public testing::Test {
+ protected:
+  void SetUp() override {
+    BuildTree(t, "r{a b}");
+    delegate = new TNodeEditDelegate(view.Model(), &view);
+    delegate->Editing = [this] { return TreeView1Editing(t); };
+    delegate->Refused = [this](const QString& m) { messages << m; };
+    view.setItemDelegate(delegate);
+    view.show();
+    t.Select(Find(t, "a"));
+  }
+  // Opens the editor on the selected node; null when refused.
+  QLineEdit* Edit() {
+    view.edit(view.Model()->IndexOf(t.Selected()));
+    return view.Editing() ? view.findChild<QLineEdit*>() : nullptr;
+  }
+  void Confirm(QLineEdit* e) {
+    QTest::keyClick(e, Qt::Key_Return);
+    QApplication::processEvents();
+  }
+  bool Editing() const { return view.Editing(); }
+
+  TTreeNodes t;
+  View view{&t};
+  TNodeEditDelegate* delegate;
+  QStringList messages;
+};
+
+TEST_F(NodeEditor, RefusedOnSourceRootsAndWithoutSelection) {
+  t.Select(t.Root(0));
+  EXPECT_EQ(Edit(), nullptr);
+  t.Select(nullptr);
+  view.edit(view.Model()->IndexOf(Find(t, "b")));  // a click on an unselected row's text
+  EXPECT_FALSE(Editing());
+  t.Select(Find(t, "b"));
+  EXPECT_NE(Edit(), nullptr);
+}
+
+TEST_F(NodeEditor, UntouchedEditKeepsEveryByte) {
+  std::string bytes;
+  for (int b = 0; b < 256; ++b) bytes += static_cast<char>(b);
+  t.SetText(t.Selected(), bytes);
+  QLineEdit* e = Edit();
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->text(), ToQString(bytes));
+  Confirm(e);
+  EXPECT_FALSE(Editing());
+  EXPECT_EQ(t.Selected()->Text(), bytes);
+}
+
+TEST_F(NodeEditor, TypedTextIsStoredAsCp1251Bytes) {
+  QLineEdit* e = Edit();
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->text(), "a");
+  e->end(false);  // the editor opens with its text selected
+  e->insert(QString::fromUtf16(u"ж€\u0098"));
+  Confirm(e);
+  EXPECT_EQ(t.Selected()->Text(), "a\xE6\x88\x98");
+  EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(NodeEditor, CharacterOutsideTheCodePageIsRefusedWithAMessage) {
+  QLineEdit* e = Edit();
+  ASSERT_NE(e, nullptr);
+  e->end(false);
+  e->insert(QString::fromUtf16(u"ж中"));
+  Confirm(e);
+  EXPECT_TRUE(Editing()) << "Enter keeps the editor open to fix the text";
+  EXPECT_EQ(t.Selected()->Text(), "a");
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_TRUE(messages[0].contains(QString::fromUtf16(u"«中»"))) << messages[0].toStdString();
+  QTest::keyClick(e, Qt::Key_Backspace);
+  Confirm(e);
+  EXPECT_FALSE(Editing());
+  EXPECT_EQ(t.Selected()->Text(), "a\xE6");
+}
+
+TEST_F(NodeEditor, UnconfirmableTextIsNeverStoredWhenTheEditorCloses) {
+  QLineEdit* e = Edit();
+  ASSERT_NE(e, nullptr);
+  e->setText(QString::fromUtf16(u"x\U0001F600"));
+  e->setModified(true);
+  delegate->setModelData(e, view.Model(), view.Model()->IndexOf(t.Selected()));
+  EXPECT_EQ(t.Selected()->Text(), "a");
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_TRUE(messages[0].contains(QString::fromUtf16(u"«\U0001F600»")));
+}
+
+}  // namespace
