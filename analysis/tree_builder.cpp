@@ -17,8 +17,12 @@ class Builder {
     parent_ = lastAdded_ = root;
     bool last = false;
     while (!last) {
-      uint32_t count = parse_.BufferSize;
-      uint8_t r = parse_.NextToken(parse_.ReadBuffer, &count);
+      // Plain bytes come in runs that end at the next multiple of 512 steps, so progress is
+      // reported where step-by-step scanning would report it.
+      const uint8_t* bytes = nullptr;
+      uint32_t count = 512 - stepCount_ % 512;
+      uint8_t r = parse_.NextRun(&bytes, &count);
+      const uint32_t steps = r == srChar ? count : 1;
       if (r & (srPseudoOpen | srPseudoClose)) {
         if (r & srPseudoOpen) {
           ++pseudoDepth_;
@@ -40,8 +44,8 @@ class Builder {
         last = true;
       }
       if (stepCount_ % 512 == 0 && hooks_.Progress) hooks_.Progress(parse_.Progress());
-      ++stepCount_;
-      if (count) lineText_.append(reinterpret_cast<const char*>(parse_.ReadBuffer), count);
+      stepCount_ += steps;
+      if (count) lineText_.append(reinterpret_cast<const char*>(bytes), count);
       if (r == srLine || r == srOpen || r == srClose) FinishLine(r);
     }
   }

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-struct TParse::Impl {};
+#include "syntax/source_view.h"
 
 uint8_t HexDigitValue(uint8_t c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -92,7 +92,7 @@ struct TFileCloser {
 
 }  // namespace
 
-TParse::TParse() = default;
+TParse::TParse() : impl_(std::make_unique<Impl>()) {}
 TParse::~TParse() {
   Clear();
 }
@@ -161,15 +161,4 @@ bool TParse::LoadSyntax(const char* fileName) {
     return false;
   }
   return true;
-}
-
-bool TParse::OpenSource(const char*) {
-  return false;
-}
-void TParse::CloseSource() {}
-uint8_t TParse::NextToken(uint8_t*, uint32_t*) {
-  return srEnd;
-}
-double TParse::Progress() const {
-  return FileSize ? double(Position) / FileSize : 1.0;
 }

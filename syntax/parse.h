@@ -80,12 +80,22 @@ class TParse {
   // file cannot be read or holds no rule; a null name returns false and changes nothing.
   bool LoadSyntax(const char* fileName);
 
-  // Source scanning: OpenSource, NextToken until srEnd, CloseSource.
+  // Source scanning: OpenSource, NextToken until srEnd, CloseSource. OpenSource resets the scan
+  // state and takes the rule list as it is at that moment; rules of Length 0 never match.
   bool OpenSource(const char* fileName);
   void CloseSource();
-  // One step. count: in the window size (pass BufferSize), out the bytes of ReadBuffer that
-  // belong to this step. Left unchanged on srEnd.
+  // One step. count: in the window size (pass BufferSize), out the bytes of buffer that belong
+  // to this step. Left unchanged on srEnd. Rules are matched against the file itself; buffer
+  // receives the step's bytes: the plain byte, or the whole token at its announcement and at
+  // its emission (even when the emission passes no text), which is all the caller may read.
   uint8_t NextToken(uint8_t* buffer, uint32_t* count);
+  // Batched stepping for callers that collect plain bytes. count: in the most plain bytes to
+  // take at once (> 0), out the step's byte count. Where no scanning rule can start at the
+  // next bytes it returns srChar with *bytes pointing at a run of up to *count of them (valid
+  // until the next call), moving Position by the run length, exactly as that many srChar steps
+  // would. Otherwise it makes one NextToken step with ReadBuffer and BufferSize and points
+  // *bytes at ReadBuffer. Left unchanged on srEnd.
+  uint8_t NextRun(const uint8_t** bytes, uint32_t* count);
   // Position / FileSize, 1.0 for an empty file.
   double Progress() const;
 
@@ -99,7 +109,7 @@ class TParse {
 
   // Scanner state.
   uint32_t Position = 0;
-  uint32_t FileSize = 0;
+  uint32_t FileSize = 0;  // capped at 4 GiB - 1, where scanning ends
   uint16_t State = ssNormal;
   uint16_t StateRuleIndex = 0;
   uint16_t EventBits = 0;
@@ -107,6 +117,9 @@ class TParse {
   bool AfterDelimiter = false;
 
  private:
+  TTokenRule* FindRule(const uint8_t* window, uint32_t n);
+  void ApplyTransition(uint16_t control, uint32_t index);
+
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
