@@ -1,0 +1,151 @@
+#include "analysis/tree_builder.h"
+
+#include <gtest/gtest.h>
+
+#include "analysis/source_writer.h"
+#include "tests/syntax_fixture.h"
+
+namespace {
+
+// Every node below the root as "level:text", one per line, in display order.
+std::string Outline(TTreeNodes& nodes, TTreeNode* root) {
+  std::string out;
+  for (uint32_t i = root->AbsoluteIndex() + 1; i < nodes.Count(); ++i) {
+    const TTreeNode* n = nodes.At(i);
+    if (n->Level() == 0) break;
+    out += std::to_string(n->Level()) + ":" + std::string(n->Text()) + "\n";
+  }
+  return out;
+}
+
+class TreeBuilder : public TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    settings.LoadTrimChars = "\r\n ";
+  }
+
+  // Loads source with the given rules; the outline of the new root, or "failed".
+  std::string Load(const std::vector<TTokenRule>& rules, const std::string& source) {
+    LoadRules(parse, rules);
+    TTreeNode* root =
+        LoadSourceTree(parse, settings, nodes, sourceList, WriteFile("src.c", source), hooks);
+    return root ? Outline(nodes, root) : "failed";
+  }
+
+  TParse parse;
+  TSettings settings;
+  TTreeNodes nodes;
+  TMenuEntryList sourceList;
+  TBuildHooks hooks;
+};
+
+TEST_F(TreeBuilder, BracesNestLines) {
+  const struct {
+    bool removeEmpty;
+    std::string source;
+    std::string outline;
+  } cases[] = {
+      {true, "a\r\n{\r\nb\r\n}\r\n", "1:a\n2:{\n2:b\n1:}\n"},
+      // Kept empty lines take the deferred-free path: the close lands on an empty line.
+      {false, "a\r\n{\r\nb\r\n}\r\n", "1:a\n2:{\n2:b\n1:\n1:}\n1:\n"},
+      {true, "", ""},
+      {false, "", "1:\n"},
+      {true, "a\r\nb", "1:a\n1:b\n"},  // the last line needs no line break
+      // An open before any line hangs an empty node under the root.
+      {true, "x{\r\ny\r\n", "1:\n2:x{\n2:y\n"},
+      // Closes past the root add the overflow mark.
+      {true, "}\r\n}\r\n", "1:!(@_@)!\n1:}\n1:!(@_@)!\n1:}\n"},
+      {true, "a\t\\b\x01\r\n", "1:a\\x09\\\\b\\x01\n"},
+      {true,
+       "int f(int x)\r\n{\r\n  if (x) {\r\n    return 1;\r\n  }\r\n  return 0;\r\n}\r\nint y;\r\n",
+       "1:int f(int x)\n2:{\n3:if (x) {\n3:return 1;\n2:}\n2:return 0;\n1:}\n1:int y;\n"},
+  };
+  for (const auto& c : cases) {
+    settings.RemoveEmptyLinesOnLoad = c.removeEmpty;
+    EXPECT_EQ(Load(BraceRules(), c.source), c.outline) << c.source;
+  }
+}
+
+TEST_F(TreeBuilder, RootIsNamedListedAndSelected) {
+  std::string outline = Load(BraceRules(), "a\r\n");
+  ASSERT_EQ(nodes.RootCount(), 1u);
+  TTreeNode* root = nodes.Root(0);
+  EXPECT_EQ(root->Text(), Path("src.c"));
+  EXPECT_EQ(nodes.Selected(), root);
+  ASSERT_EQ(sourceList.Count(), 1u);
+  EXPECT_EQ(root->Data(), sourceList.At(0));
+  EXPECT_EQ(sourceList.At(0)->Caption, Path("src.c"));
+
+  EXPECT_EQ(LoadSourceTree(parse, settings, nodes, sourceList, Path("missing.c")), nullptr);
+  EXPECT_EQ(nodes.RootCount(), 1u);
+  EXPECT_EQ(sourceList.Count(), 1u);
+}
+
+TEST_F(TreeBuilder, WithoutMarkExtraClosesDoNothing) {
+  settings.OverflowMark = "";
+  EXPECT_EQ(Load(BraceRules(), "}\r\n}\r\na\r\n"), "1:}\n1:}\n1:a\n");
+}
+
+// An open and a close both deferred on empty lines: the user is told once, the opens win and
+// the close waits for the next line.
+TEST_F(TreeBuilder, BothPendingAsksOnceAndOpensWin) {
+  std::vector<TTokenRule> rules = {
+      Rule("\r\n", rfScan, rcEventAfter),
+      Rule("{", rfScan, rcEventBefore | rcDropText, emOpen),
+      Rule("}", rfScan, rcEventBefore | rcDropText, emClose),
+  };
+  int asked = 0;
+  hooks.BothPending = [&] { ++asked; };
+  EXPECT_EQ(Load(rules, "a\r\n}{x\r\ny\r\n"), "1:a\n2:x\n1:y\n");
+  EXPECT_EQ(asked, 1);
+}
+
+TEST_F(TreeBuilder, PseudoLevelsPrefixLines) {
+  std::vector<TTokenRule> rules = {
+      Rule("\r\n", rfScan, rcEventAfter),
+      Rule("(", rfScan, rcPseudoOpen),
+      Rule(")", rfScan, rcPseudoClose),
+  };
+  const struct {
+    std::string chars;
+    std::string outline;
+  } cases[] = {
+      {" ", "1:f(a,\n1:   b,\n1: c)\n1:d\n"},
+      {"._", "1:f(a,\n1:.._b,\n1:.c)\n1:d\n"},
+      {"", "1:f(a,\n1:b,\n1:c)\n1:d\n"},
+  };
+  for (const auto& c : cases) {
+    settings.PseudoLevelChars = c.chars;
+    EXPECT_EQ(Load(rules, "f(a,\r\nb,\r\nc)\r\nd\r\n"), c.outline) << c.chars;
+  }
+}
+
+TEST_F(TreeBuilder, ProgressFromTheFirstStep) {
+  std::vector<double> seen;
+  hooks.Progress = [&](double f) { seen.push_back(f); };
+  Load(BraceRules(), std::string(2000, 'x'));
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.front(), 0.0);
+  seen.clear();
+  Load(BraceRules(), "");
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen.front(), 1.0);
+}
+
+// Loading and writing back gives the re-indented text; loading that again gives the same tree.
+TEST_F(TreeBuilder, LoadSaveLoadRoundTrip) {
+  settings.LoadTrimChars = "\r\n \t";
+  std::string source =
+      "int f(int x)\r\n{\r\n\tif (x) {\r\n\treturn \"a\\\\b\";\r\n}\r\nreturn 0;\r\n}\r\nint "
+      "y;\r\n";
+  std::string first = Load(BraceRules(), source);
+  std::string saved;
+  RenderSource(nodes, nodes.Root(0), settings, [&](std::string_view s) { saved += s; });
+  EXPECT_EQ(saved,
+            " int f(int x)\r\n   {\r\n     if (x) {\r\n     return \"a\\\\b\";\r\n   }\r\n"
+            "   return 0;\r\n }\r\n int y;\r\n");
+  EXPECT_EQ(Load(BraceRules(), saved), first);
+}
+
+}  // namespace
