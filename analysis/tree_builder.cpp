@@ -43,7 +43,7 @@ class Builder {
         r = srLine;
         last = true;
       }
-      if (stepCount_ % 512 == 0 && hooks_.Progress) hooks_.Progress(parse_.Progress());
+      if (stepCount_ % 512 == 0 && hooks_.Progress) hooks_.Progress(StepProgress(r, steps));
       stepCount_ += steps;
       if (count) lineText_.append(reinterpret_cast<const char*>(bytes), count);
       if (r == srLine || r == srOpen || r == srClose) FinishLine(r);
@@ -51,6 +51,14 @@ class Builder {
   }
 
  private:
+  // The fraction read after the first step of what NextRun returned, as a step-by-step scan
+  // would report it.
+  double StepProgress(uint8_t r, uint32_t steps) const {
+    if (r == srChar && steps > 1 && parse_.FileSize)
+      return double(parse_.Position - (steps - 1)) / parse_.FileSize;
+    return parse_.Progress();
+  }
+
   bool RemoveEmpty() const { return settings_.RemoveEmptyLinesOnLoad; }
 
   // Fill width of a pseudo level: the current line and the decimal value of the opening byte,

@@ -125,8 +125,9 @@ TEST_F(TreeBuilder, ProgressFromTheFirstStep) {
   std::vector<double> seen;
   hooks.Progress = [&](double f) { seen.push_back(f); };
   Load(BraceRules(), std::string(2000, 'x'));
-  ASSERT_FALSE(seen.empty());
-  EXPECT_EQ(seen.front(), 0.0);
+  ASSERT_EQ(seen.size(), 4u);  // steps 0, 512, 1024, 1536
+  EXPECT_DOUBLE_EQ(seen[0], 1 / 2000.0);
+  EXPECT_DOUBLE_EQ(seen[1], 513 / 2000.0);
   seen.clear();
   Load(BraceRules(), "");
   ASSERT_EQ(seen.size(), 1u);
