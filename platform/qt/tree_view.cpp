@@ -1,9 +1,17 @@
 #include "platform/qt/tree_view.h"
 
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QPainter>
 #include <QScrollBar>
 
+#include "platform/qt/qt_look.h"
 #include "platform/qt/qt_text.h"
+#include "view/qt/node_painter.h"
+
+namespace {
+constexpr QRgb kLineColor = 0x808080;  // the classic grey of tree lines and button frames
+}  // namespace
 
 TTreeView::TTreeView(TTreeNodes* nodes, QWidget* parent)
     : QTreeView(parent), nodes_(nodes), model_(new TTreeModel(nodes, this)) {
@@ -13,6 +21,8 @@ TTreeView::TTreeView(TTreeNodes* nodes, QWidget* parent)
   setSelectionMode(QAbstractItemView::SingleSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   header()->setStretchLastSection(true);
+  // Long lines are cut at the edge, never shortened with an ellipsis.
+  setTextElideMode(Qt::ElideNone);
 
   connect(model_, &TTreeModel::selectionChangedInTree, this, &TTreeView::SyncSelectionFromTree);
   connect(model_, &TTreeModel::topItemChangedInTree, this, &TTreeView::SyncTopItemFromTree);
@@ -28,24 +38,118 @@ TTreeView::TTreeView(TTreeNodes* nodes, QWidget* parent)
   ApplyViewProps();
 }
 
+TTreeView::~TTreeView() = default;
+
 TTreeNode* TTreeView::GetNodeAt(const QPoint& p) const {
   return model_->NodeOf(indexAt(p));
 }
 
 void TTreeView::ApplyViewProps() {
   const TTreeViewProps& v = nodes_->ViewProps();
-  QFont f(ToQString(v.Font.Name));
-  f.setPixelSize(std::abs(v.Font.Height) > 0 ? std::abs(v.Font.Height) : 13);
-  f.setBold(v.Font.Style & fsBold);
-  f.setItalic(v.Font.Style & fsItalic);
-  f.setUnderline(v.Font.Style & fsUnderline);
-  f.setStrikeOut(v.Font.Style & fsStrikeOut);
-  f.setFixedPitch(v.Font.Pitch == TFontPitch::fpFixed);
-  if (v.Font.Pitch == TFontPitch::fpFixed) f.setStyleHint(QFont::Monospace);
-  setFont(f);
+  setFont(TFontPropsToQFont(v.Font));
+  // System colours are resolved against the application's palette, not against what an earlier
+  // call put into the view's own.
+  const QPalette base = QGuiApplication::palette();
+  QPalette pal = palette();
+  pal.setColor(QPalette::Base, TColorToQColor(v.Color, base));
+  pal.setColor(QPalette::Text, TColorToQColor(v.Font.Color, base));
+  setPalette(pal);
   setIndentation(v.Indent);
   setRootIsDecorated(v.ShowRoot);
   viewport()->update();
+}
+
+void TTreeView::SetHighlighter(const TParse* parse, const float* textScale) {
+  if (!parse && !textScale) {
+    painter_.reset();
+  } else {
+    if (!painter_) painter_ = std::make_unique<TNodePainter>();
+    painter_->SetSource(parse, textScale);
+  }
+  viewport()->update();
+}
+
+void TTreeView::paintEvent(QPaintEvent* event) {
+  if (painter_) {
+    const TTreeViewProps& v = nodes_->ViewProps();
+    TNodeLook look;
+    look.Font = font();
+    look.FontHeight = v.Font.Height;
+    look.Text = palette().color(QPalette::Text);
+    look.Background = palette().color(QPalette::Base);
+    look.Palette = QGuiApplication::palette();
+    look.Indent = indentation();
+    look.ClipRight = viewport()->width();
+    painter_->BeginPaint(look);
+  }
+  QTreeView::paintEvent(event);
+}
+
+void TTreeView::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+                        const QModelIndex& index) const {
+  QTreeView::drawRow(painter, option, index);
+  TTreeNode* node = model_->NodeOf(index);
+  if (!painter_ || !node) return;
+  // The view writes the text this far inside the item (the style's focus-frame margin plus one);
+  // the text rectangle starts one pixel before it.
+  const int textMargin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+  QRect item = visualRect(index);
+  TNodeRow row;
+  row.Text = node->Text();
+  row.HasChildren = node->HasChildren();
+  row.Selected = selectionModel()->isSelected(index);
+  row.Focused = hasFocus() && currentIndex() == index;
+  row.TextRect = QRect(item.left() + textMargin - 1, item.top(),
+                       std::max(item.width() - textMargin + 1, 0), item.height());
+  painter->save();
+  painter_->PaintRow(*painter, row);
+  painter->restore();
+}
+
+void TTreeView::drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const {
+  painter->fillRect(rect, palette().brush(QPalette::Base));
+  TTreeNode* node = model_->NodeOf(index);
+  const TTreeViewProps& v = nodes_->ViewProps();
+  const int indent = indentation();
+  if (!node || indent <= 0 || (!v.ShowLines && !v.ShowButtons)) return;
+  // Without root lines the top level has no column of its own.
+  const int skipped = rootIsDecorated() ? 0 : 1;
+  const int level = static_cast<int>(node->Level());
+  if (level < skipped) return;
+  auto columnLeft = [&](int lvl) { return rect.left() + (lvl - skipped) * indent; };
+  const int top = rect.top();
+  const int height = rect.height();
+  const int cy = top + height / 2;
+  const int cx = columnLeft(level) + indent / 2;
+
+  if (v.ShowLines) {
+    // Dots on a checkerboard anchored to the content, so lines meet across rows and scrolling.
+    painter->setBrushOrigin(rect.left(), -verticalOffset());
+    const QBrush dots(QColor(kLineColor), Qt::Dense4Pattern);
+    auto vline = [&](int x, int y0, int y1) {
+      if (y1 > y0) painter->fillRect(QRect(x, y0, 1, y1 - y0), dots);
+    };
+    // A column for every ancestor with a sibling still to come below.
+    int lvl = level - 1;
+    for (TTreeNode* a = node->Parent(); a && lvl >= skipped; a = a->Parent(), --lvl)
+      if (a->GetNextSibling()) vline(columnLeft(lvl) + indent / 2, top, top + height);
+    // The node's own column: up to the parent or previous sibling, on to the next sibling, across
+    // to the text. Only the very first node of the tree has nothing above it.
+    if (node->Parent() || node->GetPrevSibling()) vline(cx, top, cy);
+    if (node->GetNextSibling()) vline(cx, cy, top + height);
+    int right = columnLeft(level) + indent;
+    if (right > cx) painter->fillRect(QRect(cx, cy, right - cx, 1), dots);
+  }
+
+  if (v.ShowButtons && node->HasChildren()) {
+    const QRect box(cx - 4, cy - 4, 9, 9);
+    painter->fillRect(box, palette().brush(QPalette::Base));
+    painter->setPen(QColor(kLineColor));
+    painter->drawRect(box.adjusted(0, 0, -1, -1));
+    painter->setPen(palette().color(QPalette::Text));
+    painter->drawLine(cx - 2, cy, cx + 2, cy);
+    if (!isExpanded(index)) painter->drawLine(cx, cy - 2, cx, cy + 2);
+  }
 }
 
 void TTreeView::SyncSelectionFromTree() {

@@ -3,23 +3,38 @@
 #pragma once
 
 #include <QTreeView>
+#include <memory>
 
 #include "platform/qt/tree_model.h"
+
+class TNodePainter;
+class TParse;
 
 class TTreeView : public QTreeView {
   Q_OBJECT
  public:
   explicit TTreeView(TTreeNodes* nodes, QWidget* parent = nullptr);
+  ~TTreeView() override;
 
   TTreeNodes* Nodes() const { return nodes_; }
   TTreeModel* Model() const { return model_; }
   // The node whose row contains the point (viewport coordinates), or null.
   TTreeNode* GetNodeAt(const QPoint& p) const;
-  // Applies the core's view properties (font, indent, colours) to the widget.
+  // Applies the core's view properties (lines, buttons, root lines, font, indent, colours) to the
+  // widget.
   void ApplyViewProps();
+  // Syntax-coloured node text: the rules of parse that are painted, at *textScale times the font
+  // height. Both are read at every repaint and must outlive the view (or be replaced first);
+  // SetHighlighter(nullptr, nullptr) goes back to the plain drawing.
+  void SetHighlighter(const TParse* parse, const float* textScale);
 
  protected:
   void scrollContentsBy(int dx, int dy) override;
+  void paintEvent(QPaintEvent* event) override;
+  void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+  // The classic look: dotted lines to siblings and parent, +/- boxes, each switchable.
+  void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override;
 
  private:
   void SyncSelectionFromTree();
@@ -33,4 +48,5 @@ class TTreeView : public QTreeView {
   TTreeNodes* nodes_;
   TTreeModel* model_;
   bool syncing_ = false;
+  std::unique_ptr<TNodePainter> painter_;  // null while node text is drawn plainly
 };

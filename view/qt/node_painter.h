@@ -1,0 +1,65 @@
+// Syntax-coloured drawing of node texts: after the tree view has drawn a row, the text of a node
+// that is neither selected nor focused is written again in pieces, each in the tree font's colour
+// or in the colour of the painted rule it matches, at TextScale times the font's height.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QFontMetrics>
+#include <QPalette>
+#include <QRect>
+#include <QString>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "view/highlight.h"
+
+class QPainter;
+class TParse;
+
+// What the view says about one row it has drawn.
+struct TNodeRow {
+  std::string_view Text;  // stored node text, escapes included
+  bool HasChildren = false;
+  bool Selected = false;
+  bool Focused = false;
+  // The node's text rectangle: its left edge one pixel before the view's text, its right edge at
+  // the end of the row, as high as the row.
+  QRect TextRect;
+};
+
+// The look of the tree for one repaint.
+struct TNodeLook {
+  QFont Font;              // the tree's font
+  int32_t FontHeight = 0;  // its signed height (negative: character height in pixels)
+  QColor Text;             // the tree font's colour: the default colour of pieces
+  QColor Background;       // the tree's background
+  QPalette Palette;        // for rule colours given as system colours
+  int Indent = 0;
+  int ClipRight = 0;  // nothing at or right of this x is seen
+};
+
+class TNodePainter {
+ public:
+  // parse: the rule list to colour with (null: no rules); textScale: read at every repaint. Both
+  // must outlive the painter or be replaced first.
+  void SetSource(const TParse* parse, const float* textScale);
+  // Once per repaint, before the rows: takes the rule list and the look as they are now.
+  void BeginPaint(const TNodeLook& look);
+  // After the view has drawn the row.
+  void PaintRow(QPainter& p, const TNodeRow& row);
+
+ private:
+  void WritePiece(QPainter& p, QStringView piece, const QColor& color, int& x, int top);
+
+  const TParse* parse_ = nullptr;
+  const float* textScale_ = nullptr;
+  TNodeLook look_;
+  float scale_ = 1;
+  QFont scaledFont_;
+  std::optional<QFontMetrics> metrics_;
+  THighlighter highlighter_;
+  std::vector<THighlightPiece> pieces_;
+  QString text_;  // the row's text as characters, one per byte, reused
+};

@@ -1,0 +1,157 @@
+#include "view/qt/node_painter.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include "platform/qt/tree_view.h"
+#include "syntax/parse.h"
+#include "tests/tree_text.h"
+
+namespace {
+
+constexpr QRgb kBlue = 0xFF0000FF;
+constexpr QRgb kGrey = 0xFF808080;  // tree lines and button frames
+
+// Appends a rule to the list that parse owns.
+void AddRule(TParse& parse, const std::string& bytes, uint8_t flags, TColor color) {
+  TTokenRule** tail = &parse.Rules;
+  while (*tail) tail = &(*tail)->Next;
+  *tail = new TTokenRule;
+  (*tail)->Length = static_cast<uint16_t>(bytes.size());
+  (*tail)->Bytes = bytes;
+  (*tail)->Flags = flags;
+  (*tail)->Color = color;
+  ++parse.RuleCount;
+}
+
+// r{a{"if x" ""} "elif x"} s, all expanded, s selected; "if" painted blue at word starts and ends.
+class NodeDrawing : public ::testing::Test {
+ protected:
+  NodeDrawing() {
+    AddRule(parse, "if", rfPaint | rfAtStart | rfAtEnd, 0x00FF0000);
+    AddRule(parse, " ", rfDelimiter, 0);
+    view.SetHighlighter(&parse, &scale);
+    BuildTree(nodes, "r{a{b c} d} s");
+    b = Find(nodes, "b");
+    c = Find(nodes, "c");
+    d = Find(nodes, "d");
+    nodes.SetText(b, "if x");
+    nodes.SetText(c, "");
+    nodes.SetText(d, "elif x");
+    nodes.FullExpand();
+    nodes.Select(Find(nodes, "s"));
+    view.resize(400, 200);
+    view.show();
+  }
+
+  QImage Render() { return view.viewport()->grab().toImage(); }
+  // The node's item (right of its branch area), in viewport pixels.
+  QRect Item(TTreeNode* n) { return view.visualRect(view.Model()->IndexOf(n)); }
+  QRgb Background() { return view.palette().color(QPalette::Base).rgb(); }
+
+  static int Count(const QImage& image, const QRect& area, QRgb colour) {
+    int n = 0;
+    QRect a = area.intersected(image.rect());
+    for (int y = a.top(); y <= a.bottom(); ++y)
+      for (int x = a.left(); x <= a.right(); ++x) n += image.pixel(x, y) == colour;
+    return n;
+  }
+  // Grey pixels in the branch areas of every row.
+  int GreyInBranches() {
+    QImage image = Render();
+    int n = 0;
+    for (TTreeNode* node : {nodes.Root(0), Find(nodes, "a"), b, c, d, nodes.Root(1)}) {
+      QRect item = Item(node);
+      n += Count(image, QRect(0, item.top(), item.left(), item.height()), kGrey);
+    }
+    return n;
+  }
+  // Bounding box of what is not background inside the node's item.
+  QRect InkOf(const QImage& image, TTreeNode* n) {
+    QRect item = Item(n), ink;
+    for (int y = item.top(); y <= item.bottom(); ++y)
+      for (int x = item.left(); x <= item.right(); ++x)
+        if (image.pixel(x, y) != Background()) ink |= QRect(x, y, 1, 1);
+    return ink;
+  }
+
+  TParse parse;
+  float scale = 0.8f;
+  TTreeNodes nodes;
+  TTreeView view{&nodes};
+  TTreeNode *b, *c, *d;
+};
+
+TEST_F(NodeDrawing, PaintsRulePiecesOfUnselectedNodesOnly) {
+  QImage image = Render();
+  EXPECT_GT(Count(image, Item(b), kBlue), 10);  // "if" of "if x"
+  EXPECT_EQ(Count(image, Item(d), kBlue), 0);   // "elif x": the occurrence is inside a word
+  nodes.Select(b);
+  image = Render();
+  EXPECT_EQ(Count(image, Item(b), kBlue), 0);  // the view's own drawing of the selection
+  QRgb highlight = view.palette().color(QPalette::Highlight).rgb();
+  EXPECT_GT(Count(image, Item(b), highlight), 10);
+}
+
+TEST_F(NodeDrawing, EmptyLeafLosesItsConnectorStub) {
+  const int indent = view.indentation();
+  QRect item = Item(c);
+  int column = item.left() - indent + indent / 2;  // the vertical line of c's own column
+  QRect stub(column + 4, item.top(), item.left() - column - 4, item.height());
+  QImage drawn = Render();
+  EXPECT_EQ(Count(drawn, stub, Background()), stub.width() * stub.height());
+  EXPECT_GT(Count(drawn, QRect(column, item.top(), 1, item.height()), kGrey), 0)
+      << "the line from above stays";
+  view.SetHighlighter(nullptr, nullptr);
+  EXPECT_GT(Count(Render(), stub, kGrey), 0) << "the plain view draws the stub";
+}
+
+TEST_F(NodeDrawing, TextScaleShrinksUnselectedText) {
+  QRect small = InkOf(Render(), d);
+  scale = 1.0f;
+  view.viewport()->update();
+  QRect full = InkOf(Render(), d);
+  ASSERT_FALSE(small.isEmpty());
+  EXPECT_LT(small.height(), full.height());
+  EXPECT_LT(small.width(), full.width());
+  // Both start where the view writes its text, and the smaller one sits inside the full one's rows.
+  EXPECT_EQ(small.left(), full.left());
+  EXPECT_GE(small.top(), full.top());
+  EXPECT_LE(small.bottom(), full.bottom() + 1);
+}
+
+TEST_F(NodeDrawing, LinesButtonsAndRootLinesFollowTheViewProps) {
+  const int withAll = GreyInBranches();
+  EXPECT_GT(Count(Render(), QRect(0, Item(b).top(), Item(b).left(), Item(b).height()), kGrey), 0)
+      << "a leaf's row has line dots";
+  TTreeViewProps v = nodes.ViewProps();
+  v.ShowLines = false;
+  nodes.SetViewProps(v);
+  const int buttonsOnly = GreyInBranches();
+  EXPECT_GT(buttonsOnly, 0);
+  EXPECT_LT(buttonsOnly, withAll);
+  EXPECT_EQ(Count(Render(), QRect(0, Item(b).top(), Item(b).left(), Item(b).height()), kGrey), 0);
+  v.ShowButtons = false;
+  nodes.SetViewProps(v);
+  EXPECT_EQ(GreyInBranches(), 0);
+  v.ShowLines = v.ShowButtons = true;
+  v.ShowRoot = false;
+  nodes.SetViewProps(v);
+  EXPECT_EQ(Item(nodes.Root(0)).left(), 0);
+  EXPECT_EQ(Item(Find(nodes, "a")).left(), view.indentation());
+}
+
+TEST_F(NodeDrawing, BackgroundFontColourAndIndentComeFromTheViewProps) {
+  TTreeViewProps v = nodes.ViewProps();
+  v.Color = 0x00E0F0FF;       // a pale yellow
+  v.Font.Color = 0x00008000;  // dark green: the default colour of pieces
+  v.Indent = 40;
+  nodes.SetViewProps(v);
+  EXPECT_EQ(view.indentation(), 40);
+  QImage image = Render();
+  EXPECT_EQ(image.pixel(image.width() - 2, image.height() - 2), qRgb(0xFF, 0xF0, 0xE0));
+  EXPECT_GT(Count(image, Item(d), qRgb(0, 0x80, 0)), 10);
+}
+
+}  // namespace
