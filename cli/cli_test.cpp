@@ -191,6 +191,66 @@ TEST_F(CliCommandTest, UsageErrorsExitWithTwo) {
   EXPECT_NE(help.out.find("Usage:"), std::string::npos);
 }
 
+const char kLineRules[] =
+    "\"\\r\\n\" scan dropText eventAfter\n"
+    "\"\\n\"   scan dropText eventAfter\n"
+    "\"{\"    scan eventAfter carry=open\n"
+    "\"}\"    scan eventBefore carry=close\n";
+
+class CliSourceTest : public TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    WriteFile("lines.rules", kLineRules);
+    ASSERT_EQ(RunCliLine({"syntax", "compile", Path("lines.rules"), "-o", Path("lines.sss")}).code,
+              0);
+    syntax_ = Path("lines.sss");
+  }
+  std::string syntax_;
+};
+
+TEST_F(CliSourceTest, OutlinePrintsEveryFileAsTheWindowLoadsIt) {
+  std::string a = WriteFile("a.txt", "a {\n  b\n\n}\nc\n");
+  std::string b = WriteFile("b.txt", "x\r\ny");
+  TRun r = RunCliLine({"outline", "-s", syntax_, a, b});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, a + "\n  a {\n    b\n  }\n  c\n" + b + "\n  x\n  y\n");
+  EXPECT_EQ(r.err, "");
+  TRun tsv =
+      RunCliLine({"outline", "--tsv", a, "-s", syntax_, "--set", "RemoveEmptyLinesOnLoad=0"});
+  ASSERT_EQ(tsv.code, 0) << tsv.err;
+  // kept empty lines: the rest of the brace's line, the blank line and the line before "}"
+  EXPECT_EQ(tsv.out, "0\t" + a + "\n1\ta {\n2\t\n2\tb\n2\t\n2\t\n1\t}\n1\tc\n1\t\n");
+  // a file that cannot be read fails the whole run before anything is printed
+  TRun missing = RunCliLine({"outline", "-s", syntax_, a, Path("none.txt")});
+  EXPECT_EQ(missing.code, 1);
+  EXPECT_EQ(missing.out, "");
+  EXPECT_NE(missing.err.find("none.txt': No such file or directory"), std::string::npos);
+  TRun noSyntax = RunCliLine({"outline", "-s", Path("none.sss"), a});
+  EXPECT_EQ(noSyntax.code, 1);
+  EXPECT_NE(noSyntax.err.find("cannot load syntax file"), std::string::npos);
+}
+
+TEST_F(CliSourceTest, ReindentWritesAsTheWindowSaves) {
+  std::string src = WriteFile("a.txt", "a {\n\tb\n}\nc");
+  TRun r = RunCliLine({"reindent", "-s", syntax_, src});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, " a {\r\n   b\r\n }\r\n c\r\n");
+  TRun set =
+      RunCliLine({"reindent", "-s", syntax_, "--set", "IndentChars=09", "--set",
+                  "ZeroIndentChars=", "--set", "LineBreakChars=0A", src, "-o", Path("out.txt")});
+  ASSERT_EQ(set.code, 0) << set.err;
+  EXPECT_EQ(set.out, "");
+  EXPECT_EQ(ReadFile(Path("out.txt")), "a {\n\tb\n}\nc\n");
+  // a source without lines writes nothing, like the window's save
+  WriteFile("out.txt", "old");
+  TRun empty =
+      RunCliLine({"reindent", "-s", syntax_, WriteFile("e.txt", "\n \n"), "-o", Path("out.txt")});
+  EXPECT_EQ(empty.code, 1);
+  EXPECT_NE(empty.err.find("gave no lines"), std::string::npos) << empty.err;
+  EXPECT_EQ(ReadFile(Path("out.txt")), "old");
+}
+
 // The built program, run through the shell.
 class CliProgramTest : public TempDirTest {
  protected:
@@ -216,6 +276,24 @@ TEST_F(CliProgramTest, VersionUsageAndSyntaxRoundTrip) {
   TSyntaxTextResult fromDump = ParseSyntaxText(d.out, "dump");
   ASSERT_TRUE(fromDump.Ok) << FormatSyntaxTextError(fromDump.Error);
   EXPECT_TRUE(SameRules(fromDump.Rules, ParseSyntaxText(kRules, "").Rules));
+}
+
+TEST_F(CliProgramTest, OutlineAndReindentOfASource) {
+  WriteFile("lines.rules", kLineRules);
+  ASSERT_EQ(Exec("syntax compile '" + Path("lines.rules") + "' -o '" + Path("l.sss") + "'").code,
+            0);
+  std::string src = WriteFile("s.txt", "f {\ng\n}\n");
+  TRun o = Exec("outline -s '" + Path("l.sss") + "' '" + src + "'");
+  ASSERT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(o.out, src + "\n  f {\n    g\n  }\n");
+  TRun w = Exec("reindent --set LineBreakChars=0a -s '" + Path("l.sss") + "' '" + src + "'");
+  ASSERT_EQ(w.code, 0) << w.err;
+  EXPECT_EQ(w.out, " f {\n   g\n }\n");
+  TRun bad =
+      Exec("reindent -s '" + Path("l.sss") + "' '" + Path("none") + "' -o '" + Path("out") + "'");
+  EXPECT_EQ(bad.code, 1);
+  EXPECT_EQ(bad.err.find("ramulix-cli: cannot read source"), 0u) << bad.err;
+  EXPECT_FALSE(std::filesystem::exists(Path("out")));
 }
 
 }  // namespace
