@@ -48,6 +48,9 @@ class TempDirTest : public ::testing::Test {
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
 
   std::string WriteFile(const std::string& name, const std::string& bytes) const {
+    // A fresh file rather than a truncated one: truncating a file with data makes the file
+    // system flush it at close, which costs milliseconds per write.
+    std::filesystem::remove(Path(name));
     std::ofstream(Path(name), std::ios::binary) << bytes;
     return Path(name);
   }

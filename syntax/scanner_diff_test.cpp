@@ -1,0 +1,295 @@
+// The scanner against a deliberately plain model of the scanning steps: a linear search over the
+// whole list and a fresh window from the bytes at every step, no index and no buffering.
+#include <algorithm>
+#include <cstring>
+#include <random>
+
+#include "syntax/syntax_text.h"
+#include "tests/syntax_fixture.h"
+
+namespace {
+
+class ModelScanner {
+ public:
+  ModelScanner(std::vector<TTokenRule> rules, std::string file)
+      : rules_(std::move(rules)), file_(std::move(file)) {}
+
+  uint32_t Position = 0;
+  uint16_t State = ssNormal, StateRuleIndex = 0, EventBits = 0;
+  bool AfterDelimiter = false;
+  std::string_view Buffer;  // the window of the last step
+
+  uint8_t NextToken(uint32_t* count) {
+    if (*count == 0 || rules_.empty() || Position >= file_.size()) return srEnd;
+    const uint32_t n = std::min<uint32_t>(*count, uint32_t(file_.size() - Position));
+    Buffer = std::string_view(file_).substr(Position, n);
+    if (pending_ < 0) {
+      int found = Search(n);
+      if (found < 0) {
+        AfterDelimiter = false;
+        *count = 1;
+        ++Position;
+        return srChar;
+      }
+      if ((EventBits & 3) == 3) EventBits = 0;
+      const TTokenRule& r = rules_[found];
+      pending_ = found;
+      *count = 0;
+      if (r.Control & rcEventBefore) {
+        EventBits |= r.BeforeMask;
+        uint8_t event = Event();
+        if (!(r.Control & rcKeepBefore)) EventBits = 0;
+        return event;
+      }
+      return srToken;
+    }
+    if ((EventBits & 3) == 3) EventBits = 0;
+    const TTokenRule& r = rules_[pending_];
+    pending_ = -1;
+    if (r.Control & rcClearOnEmit) EventBits = 0;
+    uint8_t result = srToken;
+    Position += r.Length;
+    if (r.Control & rcSkipRepeats)
+      while (file_.compare(Position, r.Length, r.Bytes) == 0 && Position < file_.size())
+        Position += r.Length;
+    *count = (r.Control & rcDropText) ? 0 : r.Length;
+    if (r.Control & rcEventAfter) {
+      EventBits |= r.AfterMask;
+      result = Event();
+      if (!(r.Control & rcKeepAfter)) EventBits = 0;
+    }
+    if (r.Control & rcClearBeforeCarry) EventBits = 0;
+    EventBits |= r.CarryMask;
+    if (r.Control & rcPseudoClose) result |= srPseudoClose;
+    if (r.Control & rcPseudoOpen) result |= srPseudoOpen;
+    return result;
+  }
+
+ private:
+  uint8_t Event() const {
+    switch (EventBits & 3) {
+      case 0:
+        return srLine;
+      case 1:
+        return srClose;
+      case 2:
+        return srOpen;
+      default:
+        return srToken;
+    }
+  }
+
+  int Search(uint32_t n) {
+    for (size_t i = 0; i < rules_.size(); ++i) {
+      const TTokenRule& r = rules_[i];
+      if (!(r.Length <= n && (r.Flags & rfScan) && Buffer.compare(0, r.Length, r.Bytes) == 0))
+        continue;
+      uint8_t f = r.Flags;
+      if (f & rfAtStart)
+        if (Position == 0 || AfterDelimiter) f &= ~rfAtStart;
+      AfterDelimiter = f & rfDelimiter;
+      if (f & rfAtEnd) {
+        bool pass = r.Length == n;
+        for (const TTokenRule& d : rules_)
+          if ((d.Flags & rfDelimiter) && d.Length <= n - r.Length &&
+              Buffer.compare(r.Length, d.Length, d.Bytes) == 0)
+            pass = true;
+        if (pass) f &= ~rfAtEnd;
+      }
+      if (f & (rfAtStart | rfAtEnd)) continue;
+      const uint16_t s = State, w = r.Control;
+      bool accept;
+      if (w & rcAnyState)
+        accept = true;
+      else if (s == ssNormal)
+        accept = true;
+      else if ((s & w) == 0)
+        accept = false;
+      else
+        accept = (s == ssRegionB && i <= StateRuleIndex) || (s == ssRegionA && i < StateRuleIndex);
+      if (!accept) continue;
+      bool applies = !(w & rcAnyState) || (s & w) != 0;
+      if (applies && (w & (rcEnterA | rcLeaveA))) {
+        if (w & rcLeaveA) {
+          State = ssNormal;
+          StateRuleIndex = 0;
+        } else {
+          State = ssRegionA;
+          StateRuleIndex = uint16_t(i);
+        }
+      } else if (applies && (w & (rcToggleB | rcEnterB | rcLeaveB))) {
+        if (w & rcLeaveB) {
+          State = ssNormal;
+          StateRuleIndex = 0;
+        } else if (w & rcToggleB) {
+          State = s == ssNormal ? ssRegionB : ssNormal;
+          StateRuleIndex = s == ssNormal ? uint16_t(i) : 0;
+        } else {
+          State = ssRegionB;
+          StateRuleIndex = uint16_t(i);
+        }
+      }
+      return int(i);
+    }
+    return -1;
+  }
+
+  std::vector<TTokenRule> rules_;
+  std::string file_;
+  int pending_ = -1;
+};
+
+const char kAlphabet[] = "ab{} \n";
+
+std::vector<TTokenRule> RandomRules(std::mt19937& rng) {
+  auto chance = [&](int percent) { return int(rng() % 100) < percent; };
+  std::vector<TTokenRule> rules(1 + rng() % 9);
+  for (TTokenRule& r : rules) {
+    uint32_t length = 1 + (chance(60) ? 0 : rng() % 3);
+    for (uint32_t i = 0; i < length; ++i) r.Bytes += kAlphabet[rng() % (sizeof kAlphabet - 1)];
+    r.Length = uint16_t(length);
+    r.Flags = (chance(85) ? rfScan : 0) | (chance(25) ? rfAtStart : 0) |
+              (chance(25) ? rfAtEnd : 0) | (chance(30) ? rfDelimiter : 0);
+    for (int bit = 0; bit < 16; ++bit)
+      if (chance(bit < 6 ? 20 : 15)) r.Control |= uint16_t(1u << bit);
+    r.BeforeMask = uint16_t(rng() % 4);
+    r.AfterMask = uint16_t(rng() % 4);
+    r.CarryMask = uint16_t(rng() % 4);
+    uint16_t* masks[] = {&r.BeforeMask, &r.AfterMask, &r.CarryMask};
+    if (chance(20)) *masks[rng() % 3] |= emExtra;
+  }
+  return rules;
+}
+
+// Random pieces: rule tokens (so that rules meet) and single bytes of the alphabet.
+std::string RandomInput(std::mt19937& rng, const std::vector<TTokenRule>& rules, size_t size) {
+  std::string s;
+  while (s.size() < size) {
+    if (rng() % 2)
+      s += rules[rng() % rules.size()].Bytes;
+    else
+      s += kAlphabet[rng() % (sizeof kAlphabet - 1)];
+  }
+  return s;
+}
+
+std::string Escaped(const std::string& s) {
+  std::string out;
+  for (char c : s) out += c == '\n' ? std::string("\\n") : std::string(1, c);
+  return out;
+}
+
+class ScannerDiffTest : public TempDirTest {
+ protected:
+  // The first step where the scanner and the model differ, or "" when none does. maxRun 0 steps
+  // with NextToken, any other value with NextRun and runs of at most that many bytes.
+  std::string FirstDifference(const std::vector<TTokenRule>& rules, const std::string& input,
+                              uint32_t maxRun) {
+    std::string syntax;
+    EncodeSyntax(rules, syntax);
+    // Files are written only when they change: most calls repeat the last rules or input.
+    if (syntax != syntax_ || !parse.RuleCount) {
+      syntax_ = syntax;
+      if (!parse.LoadSyntax(WriteFile("rules.sss", syntax).c_str())) return "load failed";
+    }
+    if (input != input_) WriteFile("src", input_ = input);
+    if (!parse.OpenSource(Path("src").c_str())) return "open failed";
+    ModelScanner model(rules, input);
+    for (uint64_t step = 0;; ++step) {
+      uint32_t count = parse.BufferSize;
+      const uint8_t* bytes = parse.ReadBuffer;
+      uint8_t r;
+      if (maxRun) {
+        count = maxRun;
+        r = parse.NextRun(&bytes, &count);
+      } else {
+        r = parse.NextToken(parse.ReadBuffer, &count);
+      }
+      // A run stands for that many single plain steps of the model.
+      const uint32_t singles = r == srChar ? count : 1;
+      for (uint32_t k = 0; k < singles; ++k) {
+        uint32_t modelCount = parse.BufferSize;
+        uint8_t m = model.NextToken(&modelCount);
+        uint32_t got = r == srChar ? 1 : count;
+        const uint8_t* gotBytes = r == srChar ? bytes + k : bytes;
+        uint32_t position = parse.Position - (r == srChar ? count - k - 1 : 0);
+        std::string diff;
+        auto num = [](uint32_t v) { return std::to_string(v); };
+        if (m != r || (r != srEnd && modelCount != got))
+          diff = "result " + num(r) + "/" + num(got) + ", model " + num(m) + "/" + num(modelCount);
+        else if (r != srEnd && std::memcmp(gotBytes, model.Buffer.data(), got) != 0)
+          diff = "bytes differ";
+        else if (position != model.Position)
+          diff = "position " + num(position) + ", model " + num(model.Position);
+        else if (parse.State != model.State || parse.StateRuleIndex != model.StateRuleIndex ||
+                 parse.EventBits != model.EventBits || parse.AfterDelimiter != model.AfterDelimiter)
+          diff = "scan state differs";
+        if (!diff.empty()) return "step " + num(uint32_t(step + k)) + ": " + diff;
+      }
+      if (r == srEnd) return "";
+    }
+  }
+
+  // Drops pieces of the input, then rules, as long as the difference stays.
+  void Shrink(std::vector<TTokenRule>& rules, std::string& input, uint32_t maxRun) {
+    for (size_t chunk = std::max<size_t>(input.size() / 2, 1); chunk > 0; chunk /= 2)
+      for (size_t at = 0; at + chunk <= input.size();) {
+        std::string shorter = input.substr(0, at) + input.substr(at + chunk);
+        if (!FirstDifference(rules, shorter, maxRun).empty())
+          input = shorter;
+        else
+          at += chunk;
+      }
+    for (size_t i = 0; rules.size() > 1 && i < rules.size();) {
+      std::vector<TTokenRule> fewer = rules;
+      fewer.erase(fewer.begin() + i);
+      std::string d = FirstDifference(fewer, input, maxRun);
+      if (!d.empty() && d != "load failed")
+        rules = fewer;
+      else
+        ++i;
+    }
+  }
+
+  void Check(uint32_t seed, std::vector<TTokenRule> rules, std::string input, uint32_t maxRun) {
+    std::string difference = FirstDifference(rules, input, maxRun);
+    if (difference.empty()) return;
+    Shrink(rules, input, maxRun);
+    ADD_FAILURE() << "seed " << seed << ", maxRun " << maxRun << ": "
+                  << FirstDifference(rules, input, maxRun) << "\ninput \"" << Escaped(input)
+                  << "\"\nrules:\n"
+                  << PrintSyntaxText(rules);
+  }
+
+  TParse parse;
+  std::string syntax_, input_ = "-";
+};
+
+TEST_F(ScannerDiffTest, RandomRuleListsAndInputs) {
+  for (uint32_t seed = 1; seed <= 5000 && !HasFailure(); ++seed) {
+    std::mt19937 rng(seed);
+    std::vector<TTokenRule> rules = RandomRules(rng);
+    std::string input = RandomInput(rng, rules, rng() % 80);
+    Check(seed, rules, input, 0);
+    Check(seed, rules, input, 1 + rng() % 8);
+  }
+}
+
+// Inputs past the size of one read block, with tokens and repeated tokens across block edges.
+TEST_F(ScannerDiffTest, LargeInputsAcrossReadBlocks) {
+  for (uint32_t seed = 1; seed <= 2 && !HasFailure(); ++seed) {
+    std::mt19937 rng(seed);
+    std::vector<TTokenRule> rules = RandomRules(rng);
+    rules.push_back(Rule("ab", rfScan, rcSkipRepeats | rcAnyState));
+    rules.push_back(Rule("\n", rfScan | rfDelimiter, rcEventAfter | rcAnyState));
+    std::string input = RandomInput(rng, rules, (1u << 20) + 3000);
+    // A run of a repeated token straddling the 1 MiB edge, then plain bytes across it.
+    const size_t at = (1u << 20) - 501 - seed;
+    for (size_t k = 0; k < 500; ++k) input.replace(at + 2 * k, 2, "ab");
+    Check(seed, rules, input, seed == 1 ? 0 : 512);
+    input.replace(at, 1000, std::string(1000, ' '));
+    Check(seed, rules, input, seed == 1 ? 512 : 0);
+  }
+}
+
+}  // namespace
