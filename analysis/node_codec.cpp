@@ -1,5 +1,7 @@
 #include "analysis/node_codec.h"
 
+#include <cstring>
+
 #include "syntax/parse.h"
 
 namespace {
@@ -32,10 +34,31 @@ void Unescape(std::string& text) {
   text.resize(out);
 }
 
+// Index of the first byte below 0x20 or backslash, or the size; eight bytes at a time.
+size_t FirstToEscape(std::string_view text) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+  size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t x;
+    std::memcpy(&x, text.data() + i, 8);
+    uint64_t below = (x - kOnes * 0x20) & ~x & kHighs;  // some byte < 0x20
+    uint64_t y = x ^ (kOnes * '\\');
+    uint64_t slash = (y - kOnes) & ~y & kHighs;  // some byte == backslash
+    if (below | slash) break;
+  }
+  while (i < text.size() && uint8_t(text[i]) >= 0x20 && text[i] != '\\') ++i;
+  return i;
+}
+
 void Escape(std::string& text) {
+  // Most lines need nothing: find the first byte that does before counting.
+  size_t first = FirstToEscape(text);
+  if (first == text.size()) return;
   size_t extra = 0;
-  for (unsigned char c : text) extra += c == '\\' ? 1 : c < 0x20 ? 3 : 0;
-  if (extra == 0) return;
+  for (size_t i = first; i < text.size(); ++i) {
+    unsigned char c = uint8_t(text[i]);
+    extra += c == '\\' ? 1 : c < 0x20 ? 3 : 0;
+  }
   static const char kDigits[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(text.size() + extra);
@@ -57,13 +80,12 @@ void Escape(std::string& text) {
 
 void TrimBytes(std::string& text, std::string_view set) {
   if (set.empty() || text.empty()) return;
-  bool member[256] = {};
-  for (unsigned char c : set) member[c] = true;
   // Repeating the per-byte passes until nothing changes removes exactly the edge bytes that
-  // belong to the set, so one scan from each end gives the same result.
+  // belong to the set, so one scan from each end gives the same result. Sets are a few bytes.
+  auto inSet = [&](char c) { return std::memchr(set.data(), c, set.size()) != nullptr; };
   size_t begin = 0, end = text.size();
-  while (begin < end && member[uint8_t(text[begin])]) ++begin;
-  while (end > begin && member[uint8_t(text[end - 1])]) --end;
+  while (begin < end && inSet(text[begin])) ++begin;
+  while (end > begin && inSet(text[end - 1])) --end;
   if (begin == 0 && end == text.size()) return;
   text.erase(end);
   text.erase(0, begin);

@@ -1,0 +1,169 @@
+// Load (scan + build) and save of large sources with a C-family rule set, beside the plain
+// reference programs in the same run:
+//   load_save_bench [--rules FILE.rules] [--ref-dir DIR] FILE...
+// The rules default to the shipped C-family syntax source.
+// Each measurement runs in its own child process so that its peak memory is its own.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "analysis/source_writer.h"
+#include "analysis/tree_builder.h"
+#include "syntax/syntax_encoder.h"
+#include "syntax/syntax_text.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point t) {
+  return std::chrono::duration<double>(Clock::now() - t).count();
+}
+
+// Runs fn in a child; returns the child's wall time and peak resident KiB.
+template <typename Fn>
+bool InChild(Fn fn, double* seconds, long* maxRssKib) {
+  fflush(stdout);
+  auto start = Clock::now();
+  pid_t pid = fork();
+  if (pid == 0) _exit(fn() ? 0 : 1);
+  int status = 0;
+  rusage usage{};
+  if (pid < 0 || wait4(pid, &status, 0, &usage) < 0) return false;
+  *seconds = SecondsSince(start);
+  *maxRssKib = usage.ru_maxrss;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool RunProgram(const std::vector<std::string>& args, double* seconds, long* maxRssKib) {
+  return InChild(
+      [&] {
+        std::vector<char*> argv;
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        int devNull = open("/dev/null", O_WRONLY);
+        dup2(devNull, 1);
+        dup2(devNull, 2);
+        execv(argv[0], argv.data());
+        return false;
+      },
+      seconds, maxRssKib);
+}
+
+// Compiles the readable rules into a syntax file for TParse::LoadSyntax; empty on failure.
+std::string WriteRules(const std::string& rulesPath) {
+  std::string text;
+  if (FILE* in = fopen(rulesPath.c_str(), "rb")) {
+    char chunk[4096];
+    for (size_t n; (n = fread(chunk, 1, sizeof chunk, in)) > 0;) text.append(chunk, n);
+    fclose(in);
+  }
+  TSyntaxTextResult parsed = ParseSyntaxText(text, rulesPath);
+  std::string bytes;
+  if (!parsed.Ok || !EncodeSyntax(parsed.Rules, bytes)) {
+    fprintf(stderr, "%s\n", FormatSyntaxTextError(parsed.Error).c_str());
+    return {};
+  }
+  std::string path = "/tmp/ramulix-bench-rules-" + std::to_string(getpid()) + ".sss";
+  FILE* f = fopen(path.c_str(), "wb");
+  fwrite(bytes.data(), 1, bytes.size(), f);
+  fclose(f);
+  return path;
+}
+
+struct Loaded {
+  TParse parse;
+  TSettings settings;
+  TTreeNodes nodes;
+  TMenuEntryList sources;
+  TTreeNode* root = nullptr;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string refDir, rulesPath = RAMULIX_SOURCE_DIR "/syntaxes/c.rules";
+  std::vector<std::string> files;
+  for (int i = 1; i < argc; ++i) {
+    if (!strcmp(argv[i], "--ref-dir") && i + 1 < argc)
+      refDir = argv[++i];
+    else if (!strcmp(argv[i], "--rules") && i + 1 < argc)
+      rulesPath = argv[++i];
+    else
+      files.push_back(argv[i]);
+  }
+  if (files.empty()) {
+    fprintf(stderr, "usage: %s [--rules FILE.rules] [--ref-dir DIR] FILE...\n", argv[0]);
+    return 2;
+  }
+  std::string rules = WriteRules(rulesPath);
+  if (rules.empty()) return 1;
+  std::string out = "/tmp/ramulix-bench-out-" + std::to_string(getpid());
+  for (const auto& file : files) {
+    struct stat st {};
+    if (stat(file.c_str(), &st) != 0) {
+      fprintf(stderr, "%s: missing\n", file.c_str());
+      continue;
+    }
+    double mb = st.st_size / 1e6;
+    printf("%s (%.1f MB)\n", file.c_str(), mb);
+
+    double refLoad = 0, refWrite = 0;
+    long refRss = 0, rss = 0;
+    if (!refDir.empty()) {
+      RunProgram({refDir + "/ref_lines", file}, &refLoad, &refRss);
+      printf("  ref_lines           %7.3f s  %7.1f MB/s  peak %6.0f MB (%.1fx file)\n", refLoad,
+             mb / refLoad, refRss / 1024.0, refRss * 1024.0 / st.st_size);
+      RunProgram({refDir + "/ref_write", file, out}, &refWrite, &rss);
+      printf("  ref_write (load+save) %5.3f s\n", refWrite);
+    }
+
+    // Load alone; the child reports its own phase times through a pipe.
+    int fds[2];
+    if (pipe(fds) != 0) return 1;
+    double wall = 0;
+    bool ok = InChild(
+        [&] {
+          Loaded l;
+          if (!l.parse.LoadSyntax(rules.c_str())) return false;
+          auto t0 = Clock::now();
+          l.root = LoadSourceTree(l.parse, l.settings, l.nodes, l.sources, file);
+          double load = SecondsSince(t0);
+          if (!l.root) return false;
+          auto t1 = Clock::now();
+          TWriteOutcome w = WriteSource(l.nodes, l.root, l.settings, out);
+          double save = SecondsSince(t1);
+          double times[3] = {load, save, double(l.nodes.Count())};
+          if (write(fds[1], times, sizeof times) != sizeof times) return false;
+          return w.Result == TWriteResult::Written;
+        },
+        &wall, &rss);
+    double times[3] = {};
+    close(fds[1]);
+    bool got = read(fds[0], times, sizeof times) == sizeof times;
+    close(fds[0]);
+    if (!ok || !got) {
+      printf("  ramulix: failed\n");
+      continue;
+    }
+    struct stat outSt {};
+    stat(out.c_str(), &outSt);
+    printf("  ramulix load        %7.3f s  %7.1f MB/s  peak %6.0f MB (%.1fx file)  %.0f nodes\n",
+           times[0], mb / times[0], rss / 1024.0, rss * 1024.0 / st.st_size, times[2]);
+    printf("  ramulix save        %7.3f s  %7.1f MB/s written\n", times[1],
+           outSt.st_size / 1e6 / times[1]);
+    if (refLoad > 0)
+      printf("  load time / ref_lines = %.2f (target <= 0.50)\n", times[0] / refLoad);
+  }
+  unlink(out.c_str());
+  unlink(rules.c_str());
+  return 0;
+}
