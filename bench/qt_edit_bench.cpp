@@ -6,6 +6,7 @@
 #include <QPixmap>
 #include <memory>
 
+#include "bench/qt_bench_main.h"
 #include "bench/tree_shape.h"
 #include "editing/node_commands.h"
 #include "platform/qt/tree_view.h"
@@ -81,11 +82,4 @@ BENCHMARK(BM_CollapseBranchAndPaint)->Unit(benchmark::kMillisecond)->Iterations(
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY"))
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  return 0;
-}
+RAMULIX_QT_BENCHMARK_MAIN()

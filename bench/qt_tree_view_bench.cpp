@@ -6,6 +6,7 @@
 #include <QPixmap>
 #include <cstdlib>
 
+#include "bench/qt_bench_main.h"
 #include "bench/tree_shape.h"
 #include "platform/qt/tree_view.h"
 
@@ -88,12 +89,4 @@ BENCHMARK(BM_JumpToMiddleAndPaint)->Unit(benchmark::kMillisecond)->Iterations(20
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY"))
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+RAMULIX_QT_BENCHMARK_MAIN()

@@ -127,29 +127,52 @@ int THighlighter::FindBest(std::string_view rest, bool atStart, uint32_t& bestPo
   return -1;
 }
 
+void THighlighter::Begin(std::string_view text) {
+  text_ = text.substr(0, std::min<size_t>(text.size(), UINT32_MAX));
+  offset_ = 0;
+  atStart_ = true;
+  havePending_ = false;
+}
+
+bool THighlighter::Next(THighlightPiece& piece) {
+  if (havePending_) {
+    havePending_ = false;
+    piece = pending_;
+    return true;
+  }
+  const uint32_t size = static_cast<uint32_t>(text_.size());
+  if (offset_ >= size) return false;
+  int best = -1;
+  uint32_t q = 0;
+  if (!painted_.empty()) {
+    if (++pass_ == 0) {  // the marks wrapped: start them afresh
+      std::fill(seen_.begin(), seen_.end(), 0);
+      pass_ = 1;
+    }
+    best = FindBest(text_.substr(offset_), atStart_, q);
+  }
+  if (best < 0) {
+    piece = {offset_, size - offset_, 0, false};
+    offset_ = size;
+    return true;
+  }
+  const Painted& p = painted_[static_cast<uint32_t>(best)];
+  THighlightPiece painted{offset_ + q, p.Length, p.Color, true};
+  if (q > 0) {
+    piece = {offset_, q, 0, false};
+    pending_ = painted;
+    havePending_ = true;
+  } else {
+    piece = painted;
+  }
+  offset_ += q + p.Length;
+  atStart_ = p.Flags & rfDelimiter;
+  return true;
+}
+
 void THighlighter::Split(std::string_view text, std::vector<THighlightPiece>& pieces) {
   pieces.clear();
-  const uint32_t size = static_cast<uint32_t>(std::min<size_t>(text.size(), UINT32_MAX));
-  uint32_t offset = 0;
-  bool atStart = true;
-  while (offset < size) {
-    int best = -1;
-    uint32_t q = 0;
-    if (!painted_.empty()) {
-      if (++pass_ == 0) {  // the marks wrapped: start them afresh
-        std::fill(seen_.begin(), seen_.end(), 0);
-        pass_ = 1;
-      }
-      best = FindBest(text.substr(offset, size - offset), atStart, q);
-    }
-    if (best < 0) {
-      pieces.push_back({offset, size - offset, 0, false});
-      break;
-    }
-    const Painted& p = painted_[static_cast<uint32_t>(best)];
-    if (q > 0) pieces.push_back({offset, q, 0, false});
-    pieces.push_back({offset + q, p.Length, p.Color, true});
-    offset += q + p.Length;
-    atStart = p.Flags & rfDelimiter;
-  }
+  Begin(text);
+  THighlightPiece piece;
+  while (Next(piece)) pieces.push_back(piece);
 }

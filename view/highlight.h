@@ -31,8 +31,13 @@ class THighlighter {
   bool HasPaintedRules() const { return !painted_.empty(); }
 
   // Replaces the contents of pieces with the pieces of text, left to right; empty pieces are left
-  // out, so an empty text gives none. Allocates only when pieces or the internal marks grow.
+  // out, so an empty text gives none. Allocates only when pieces grow.
   void Split(std::string_view text, std::vector<THighlightPiece>& pieces);
+
+  // The same pieces one at a time, for a caller that may stop early (a painter at the edge of
+  // what is seen): Begin, then Next until it returns false. The text must stay alive meanwhile.
+  void Begin(std::string_view text);
+  bool Next(THighlightPiece& piece);
 
  private:
   struct Painted {
@@ -62,4 +67,11 @@ class THighlighter {
   bool delimiterLast_[256] = {};
   std::vector<uint32_t> seen_;  // pass number in which a rule's first occurrence was met
   uint32_t pass_ = 0;
+
+  // Position of Begin/Next.
+  std::string_view text_;
+  uint32_t offset_ = 0;
+  bool atStart_ = true;
+  bool havePending_ = false;  // a painted piece found behind the default piece just returned
+  THighlightPiece pending_;
 };

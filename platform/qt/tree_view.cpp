@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 
 #include "platform/qt/qt_look.h"
 #include "platform/qt/qt_text.h"
@@ -11,6 +12,27 @@
 
 namespace {
 constexpr QRgb kLineColor = 0x808080;  // the classic grey of tree lines and button frames
+
+// The standard item drawing, told only the part of a long text that can be seen: laying out a
+// thousand characters of which a hundred show costs most of a repaint.
+class TVisibleTextDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    QString& text = option->text;
+    if (text.size() <= 32 || option->rect.width() <= 0) return;
+    const QFontMetrics& fm = option->fontMetrics;
+    const int room = option->rect.width();
+    int width = 0;
+    qsizetype k = 0;
+    while (k < text.size() && width <= room) width += fm.horizontalAdvance(text[k++]);
+    // A few more characters than fit, so that what shows is laid out as in the whole text.
+    text.truncate(std::min(text.size(), k + 2));
+  }
+};
 }  // namespace
 
 TTreeView::TTreeView(TTreeNodes* nodes, QWidget* parent)
@@ -23,6 +45,7 @@ TTreeView::TTreeView(TTreeNodes* nodes, QWidget* parent)
   header()->setStretchLastSection(true);
   // Long lines are cut at the edge, never shortened with an ellipsis.
   setTextElideMode(Qt::ElideNone);
+  setItemDelegate(new TVisibleTextDelegate(this));
 
   connect(model_, &TTreeModel::selectionChangedInTree, this, &TTreeView::SyncSelectionFromTree);
   connect(model_, &TTreeModel::topItemChangedInTree, this, &TTreeView::SyncTopItemFromTree);

@@ -1,6 +1,7 @@
 #include "view/qt/node_painter.h"
 
 #include <QPainter>
+#include <cmath>
 #include <cstdlib>
 
 #include "platform/code_page.h"
@@ -23,6 +24,23 @@ void TNodePainter::BeginPaint(const TNodeLook& look) {
   scaledFont_ = look.Font;
   if (height != 0) scaledFont_.setPixelSize(std::abs(height));  // 0: the font as it is
   metrics_.emplace(scaledFont_);
+
+  // A glyph and an advance for every byte, so that a row is drawn without laying out text. Bytes
+  // whose character the font lacks send their rows to the text output, which finds a substitute.
+  rawFont_ = QRawFont::fromFont(scaledFont_);
+  glyphsUsable_ = rawFont_.isValid();
+  for (int b = 0; b < 256 && glyphsUsable_; ++b) {
+    QChar ch(Cp1251ToUnicode(static_cast<uint8_t>(b)));
+    int count = 1;
+    quint32 glyph = 0;
+    QPointF advance;
+    if (rawFont_.glyphIndexesForChars(&ch, 1, &glyph, &count) && count == 1)
+      rawFont_.advancesForGlyphIndexes(&glyph, &advance, 1);
+    glyphOf_[b] = glyph;
+    advanceOf_[b] = advance.x();
+    hasGlyph_[b] = glyph != 0;
+  }
+  glyphRun_.setRawFont(rawFont_);
 }
 
 void TNodePainter::PaintRow(QPainter& p, const TNodeRow& row) {
@@ -52,6 +70,9 @@ void TNodePainter::PaintRow(QPainter& p, const TNodeRow& row) {
     textTop = r.top() + (r.height() - metrics_->height()) / 2;
   }
 
+  highlighter_.Begin(row.Text);
+  if (glyphsUsable_ && DrawGlyphs(p, row.Text, left, textTop)) return;
+
   // The text as characters: code page 1251 maps each byte to one UTF-16 unit, so piece offsets
   // carry over unchanged.
   const size_t n = row.Text.size();
@@ -59,11 +80,11 @@ void TNodePainter::PaintRow(QPainter& p, const TNodeRow& row) {
   QChar* d = text_.data();
   for (size_t i = 0; i < n; ++i) d[i] = QChar(Cp1251ToUnicode(static_cast<uint8_t>(row.Text[i])));
 
-  highlighter_.Split(row.Text, pieces_);
+  // Pieces are cut only as far as they can be seen.
   p.setFont(scaledFont_);
   int x = left;
-  for (const THighlightPiece& piece : pieces_) {
-    if (x >= look_.ClipRight) break;
+  THighlightPiece piece;
+  while (x < look_.ClipRight && highlighter_.Next(piece)) {
     QColor color = piece.Painted ? TColorToQColor(piece.Color, look_.Palette) : look_.Text;
     WritePiece(p, QStringView(text_).mid(piece.Offset, piece.Length), color, x, textTop);
   }
@@ -89,4 +110,36 @@ void TNodePainter::WritePiece(QPainter& p, QStringView piece, const QColor& colo
   p.setPen(color);
   p.drawText(QPoint(x, top + fm.ascent()), s);
   x += width;
+}
+
+// The fast way: the visible part of the row as glyphs of the scaled font, placed by their
+// advances, one glyph run per piece. False, with nothing drawn, when the visible part holds a byte
+// the font has no glyph for.
+bool TNodePainter::DrawGlyphs(QPainter& p, std::string_view text, int left, int top) {
+  const QFontMetrics& fm = *metrics_;
+  const qreal baseline = top + fm.ascent();
+  glyphs_.clear();
+  positions_.clear();
+  qreal x = left;
+  for (size_t i = 0; i < text.size() && x < look_.ClipRight; ++i) {
+    uint8_t b = static_cast<uint8_t>(text[i]);
+    if (!hasGlyph_[b]) return false;
+    glyphs_.push_back(glyphOf_[b]);
+    positions_.emplace_back(x, baseline);
+    x += advanceOf_[b];
+  }
+  const int visible = static_cast<int>(glyphs_.size());
+  if (visible == 0) return true;
+  // One opaque background under the whole run of pieces, as their text outputs would give.
+  int right = std::min(static_cast<int>(std::ceil(x)), look_.ClipRight);
+  p.fillRect(QRect(left, top, right - left, fm.height()), look_.Background);
+  THighlightPiece piece;
+  while (highlighter_.Next(piece) && static_cast<int>(piece.Offset) < visible) {
+    int count =
+        std::min<int>(static_cast<int>(piece.Length), visible - static_cast<int>(piece.Offset));
+    glyphRun_.setRawData(glyphs_.data() + piece.Offset, positions_.data() + piece.Offset, count);
+    p.setPen(piece.Painted ? TColorToQColor(piece.Color, look_.Palette) : look_.Text);
+    p.drawGlyphRun(QPointF(0, 0), glyphRun_);
+  }
+  return true;
 }

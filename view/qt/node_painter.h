@@ -6,7 +6,9 @@
 #include <QColor>
 #include <QFont>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QPalette>
+#include <QRawFont>
 #include <QRect>
 #include <QString>
 #include <optional>
@@ -51,6 +53,7 @@ class TNodePainter {
   void PaintRow(QPainter& p, const TNodeRow& row);
 
  private:
+  bool DrawGlyphs(QPainter& p, std::string_view text, int left, int top);
   void WritePiece(QPainter& p, QStringView piece, const QColor& color, int& x, int top);
 
   const TParse* parse_ = nullptr;
@@ -60,6 +63,14 @@ class TNodePainter {
   QFont scaledFont_;
   std::optional<QFontMetrics> metrics_;
   THighlighter highlighter_;
-  std::vector<THighlightPiece> pieces_;
   QString text_;  // the row's text as characters, one per byte, reused
+  // Glyph drawing: per byte of code page 1251 its glyph and advance in the scaled font.
+  QRawFont rawFont_;
+  bool glyphsUsable_ = false;
+  quint32 glyphOf_[256] = {};
+  qreal advanceOf_[256] = {};
+  bool hasGlyph_[256] = {};
+  QGlyphRun glyphRun_;
+  std::vector<quint32> glyphs_;     // the visible glyphs of the row being drawn, reused
+  std::vector<QPointF> positions_;  // and where they go
 };

@@ -87,6 +87,9 @@ TEST_F(NodeDrawing, PaintsRulePiecesOfUnselectedNodesOnly) {
   QImage image = Render();
   EXPECT_GT(Count(image, Item(b), kBlue), 10);  // "if" of "if x"
   EXPECT_EQ(Count(image, Item(d), kBlue), 0);   // "elif x": the occurrence is inside a word
+  // A byte whose character the font lacks takes the row through the text output instead of glyphs.
+  nodes.SetText(b, "if \x98");
+  EXPECT_GT(Count(Render(), Item(b), kBlue), 10);
   nodes.Select(b);
   image = Render();
   EXPECT_EQ(Count(image, Item(b), kBlue), 0);  // the view's own drawing of the selection

@@ -1,0 +1,61 @@
+// Painting a screenful of the tree with long lines: 1,000-byte node texts, 200 painted rules,
+// rendered offscreen into an image. Plain view drawing against syntax-coloured drawing.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <cstdlib>
+
+#include "bench/highlight_shape.h"
+#include "bench/qt_bench_main.h"
+#include "platform/qt/tree_view.h"
+
+namespace {
+
+struct Fixture {
+  TTreeNodes nodes;
+  TTreeView view{&nodes};
+  TParse parse;
+  float scale = 0.8f;
+  QImage image;
+
+  explicit Fixture(bool highlight) {
+    std::vector<TTokenRule> rules = HeavyPaintedRules(200);
+    // Hand the rules to the parser, which owns its list.
+    TTokenRule** tail = &parse.Rules;
+    for (TTokenRule& r : rules) {
+      *tail = new TTokenRule(r);
+      (*tail)->Next = nullptr;
+      tail = &(*tail)->Next;
+    }
+    TTreeNode* root = nodes.AddChild(nullptr, "corpus.c");
+    for (uint32_t i = 0; i < 200; ++i) nodes.AddChild(root, HeavyLine(1000, i + 1));
+    nodes.Expand(root, false);
+    nodes.Select(root);
+    if (highlight) view.SetHighlighter(&parse, &scale);
+    view.resize(1024, 768);
+    view.show();
+    image = QImage(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+  }
+  void Paint() {
+    QPainter p(&image);
+    view.viewport()->render(&p);
+  }
+};
+
+void BM_PaintScreenful(benchmark::State& state, bool highlight, float scale) {
+  Fixture f(highlight);
+  f.scale = scale;
+  f.Paint();
+  for (auto _ : state) f.Paint();
+  state.counters["rows"] = f.view.viewport()->height() /
+                           f.view.visualRect(f.view.Model()->IndexOf(f.nodes.Root(0))).height();
+}
+BENCHMARK_CAPTURE(BM_PaintScreenful, plain, false, 1.0f)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PaintScreenful, coloured_scale_0_8, true, 0.8f)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PaintScreenful, coloured_scale_1_0, true, 1.0f)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+RAMULIX_QT_BENCHMARK_MAIN()
