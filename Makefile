@@ -3,7 +3,7 @@
 BUILD ?= build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build run demo test bench clean
 
 all: build
 
@@ -20,6 +20,19 @@ build: deps configure
 
 run: build
 	$(BUILD)/ramulix $(RUN_ARGS)
+
+# The demo: a shipped syntax and a sample written for it (DEMO=pascal, json or lisp for the
+# others). The outline is printed first, then the program starts with both files.
+DEMO ?= c
+DEMO_SOURCE = $(firstword $(wildcard syntaxes/samples/*.$(DEMO_EXT_$(DEMO))))
+DEMO_EXT_c = c
+DEMO_EXT_pascal = pas
+DEMO_EXT_json = json
+DEMO_EXT_lisp = scm
+
+demo: build
+	$(BUILD)/ramulix-cli outline -s $(BUILD)/syntaxes/$(DEMO).sss $(DEMO_SOURCE)
+	$(BUILD)/ramulix $(abspath $(BUILD)/syntaxes/$(DEMO).sss) $(abspath $(DEMO_SOURCE))
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2
