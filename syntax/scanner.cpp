@@ -107,7 +107,48 @@ void TRuleIndex::Build(TTokenRule* rules) {
   }
 }
 
+uint32_t TRuleIndex::PlainRun(const uint8_t* p, uint32_t n) const {
+  uint32_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    if (canStart_[p[i]]) return i;
+    if (canStart_[p[i + 1]]) return i + 1;
+    if (canStart_[p[i + 2]]) return i + 2;
+    if (canStart_[p[i + 3]]) return i + 3;
+  }
+  while (i < n && !canStart_[p[i]]) ++i;
+  return i;
+}
+
 namespace {
+
+// Copies a token's bytes; short tokens, the common case, without a call.
+inline void CopyToken(uint8_t* to, const uint8_t* from, uint32_t n) {
+  switch (n) {
+    case 1:
+      to[0] = from[0];
+      return;
+    case 2:
+      std::memcpy(to, from, 2);
+      return;
+    case 3:
+      std::memcpy(to, from, 2);
+      to[2] = from[2];
+      return;
+    case 4:
+      std::memcpy(to, from, 4);
+      return;
+    default:
+      std::memcpy(to, from, n);
+  }
+}
+
+// Whether the token's bytes after the first (which the index already matched) follow at p.
+inline bool SameTail(const std::string& token, const uint8_t* p, uint32_t n) {
+  if (n > 8) return std::memcmp(token.data() + 1, p + 1, n - 1) == 0;
+  for (uint32_t i = 1; i < n; ++i)
+    if (uint8_t(token[i]) != p[i]) return false;
+  return true;
+}
 
 uint8_t EventFromBits(uint16_t bits) {
   static const uint8_t kEvents[4] = {srLine, srClose, srOpen, srToken};
@@ -171,7 +212,7 @@ TTokenRule* TParse::FindRule(const uint8_t* window, uint32_t n) {
   for (const TRuleIndex::TEntry* e = index.Begin(window[0]); e != index.End(window[0]); ++e) {
     TTokenRule& r = *e->Rule;
     const uint32_t length = r.Length;
-    if (length > n || std::memcmp(r.Bytes.data(), window, length) != 0) continue;
+    if (length > n || !SameTail(r.Bytes, window, length)) continue;
     uint8_t f = r.Flags;
     if ((f & rfAtStart) && (Position == 0 || AfterDelimiter)) f &= ~rfAtStart;
     // Every candidate leaves its mark, even one that is rejected below.
@@ -180,7 +221,8 @@ TTokenRule* TParse::FindRule(const uint8_t* window, uint32_t n) {
       f &= ~rfAtEnd;
     if (f & (rfAtStart | rfAtEnd)) continue;
     if (!PassesState(State, r.Control, e->Index, StateRuleIndex)) continue;
-    ApplyTransition(r.Control, e->Index);
+    if (r.Control & (rcEnterA | rcLeaveA | rcToggleB | rcEnterB | rcLeaveB))
+      ApplyTransition(r.Control, e->Index);
     return &r;
   }
   return nullptr;
@@ -208,7 +250,7 @@ uint8_t TParse::NextToken(uint8_t* buffer, uint32_t* count) {
     if ((EventBits & 3) == 3) EventBits = 0;
     // Announcement: the event before the token, no bytes yet.
     PendingRule = rule;
-    std::memcpy(buffer, window, rule->Length);
+    CopyToken(buffer, window, rule->Length);
     *count = 0;
     if (!(rule->Control & rcEventBefore)) return srToken;
     EventBits |= rule->BeforeMask;
@@ -222,7 +264,7 @@ uint8_t TParse::NextToken(uint8_t* buffer, uint32_t* count) {
   PendingRule = nullptr;
   const uint16_t control = rule->Control;
   const uint32_t length = rule->Length;
-  std::memcpy(buffer, window, std::min(length, n));
+  CopyToken(buffer, window, std::min(length, n));
   if (control & rcClearOnEmit) EventBits = 0;
   uint8_t result = srToken;
   Position += length;
@@ -254,9 +296,7 @@ uint8_t TParse::NextRun(const uint8_t** bytes, uint32_t* count) {
     uint32_t avail = 0;
     const uint8_t* window = impl_->View.Window(Position, want, &avail);
     const uint32_t limit = std::min(avail, want);
-    const TRuleIndex& index = impl_->Index;
-    uint32_t run = 0;
-    while (run < limit && !index.CanStart(window[run])) ++run;
+    const uint32_t run = impl_->Index.PlainRun(window, limit);
     if (run > 0) {
       AfterDelimiter = false;
       Position += run;

@@ -61,8 +61,9 @@ class TRuleIndex {
   // Scanning rules whose token starts with byte b, in list order.
   const TEntry* Begin(uint8_t b) const { return candidates_.data() + start_[b]; }
   const TEntry* End(uint8_t b) const { return candidates_.data() + start_[b + 1]; }
-  // Whether some scanning rule starts with b: bytes where it does not are plain for sure.
-  bool CanStart(uint8_t b) const { return canStart_[b]; }
+  // The number of bytes from p (at most n) before the first byte that some scanning rule
+  // starts with: those bytes are plain for sure.
+  uint32_t PlainRun(const uint8_t* p, uint32_t n) const;
   // Whether the room bytes at p begin with a delimiter token.
   bool DelimiterAt(const uint8_t* p, uint32_t room) const {
     if (room == 0) return false;

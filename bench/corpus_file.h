@@ -1,0 +1,17 @@
+// Where the benchmark corpora are: built by shared/perf/make-corpus.sh under /tmp/ramulix-corpus
+// (RAMULIX_CORPUS names another file).
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+// The first corpus that exists of the preferred one and the smaller CR LF ones; "" when none.
+inline std::string CorpusFile(const std::string& preferred = "corpus-100M.crlf.c") {
+  if (const char* own = std::getenv("RAMULIX_CORPUS")) return own;
+  const std::string dir = "/tmp/ramulix-corpus/";
+  for (const std::string& name :
+       {preferred, std::string("corpus-10M.crlf.c"), std::string("corpus-1M.crlf.c")})
+    if (std::filesystem::is_regular_file(dir + name)) return dir + name;
+  return "";
+}

@@ -1,0 +1,133 @@
+// Scanning a large C source with the C-family rules: steps and bytes per second, step by step and
+// in plain-byte runs, against `wc -l` on the same file in the same run.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "bench/c_family_rules.h"
+#include "bench/corpus_file.h"
+
+namespace {
+
+// Variant 0: the shipped rules. Variant 1: every rule scans (keywords, blanks and punctuation
+// become tokens too), the worst case for the rule search.
+bool LoadVariant(TParse& parse, int64_t variant) {
+  std::vector<TTokenRule> rules = CFamilyRules();
+  if (variant == 1)
+    for (TTokenRule& r : rules) r.Flags |= rfScan;
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("ramulix-scan-bench-" + std::to_string(::getpid()) + ".sss"))
+                               .string();
+  const bool ok = WriteSyntaxFile(rules, path) && parse.LoadSyntax(path.c_str());
+  std::filesystem::remove(path);
+  return ok;
+}
+
+bool Prepare(benchmark::State& state, TParse& parse, std::string& corpus) {
+  corpus = CorpusFile();
+  if (corpus.empty()) {
+    state.SkipWithError("no corpus: run shared/perf/make-corpus.sh");
+    return false;
+  }
+  if (!LoadVariant(parse, state.range(0))) {
+    state.SkipWithError("cannot load the C-family rules");
+    return false;
+  }
+  state.SetLabel(std::filesystem::path(corpus).filename().string());
+  return true;
+}
+
+void Report(benchmark::State& state, uint64_t bytes, uint64_t steps, uint64_t lineEvents) {
+  state.SetBytesProcessed(int64_t(bytes));
+  state.counters["steps/s"] = benchmark::Counter(double(steps), benchmark::Counter::kIsRate);
+  state.counters["line events"] =
+      benchmark::Counter(double(lineEvents), benchmark::Counter::kAvgIterations);
+}
+
+void BM_NextToken(benchmark::State& state) {
+  TParse parse;
+  std::string corpus;
+  if (!Prepare(state, parse, corpus)) return;
+  uint64_t bytes = 0, steps = 0, lines = 0;
+  for (auto _ : state) {
+    parse.OpenSource(corpus.c_str());
+    for (;;) {
+      uint32_t count = parse.BufferSize;
+      uint8_t r = parse.NextToken(parse.ReadBuffer, &count);
+      if (r == srEnd) break;
+      ++steps;
+      lines += (r & 0x1F) == srLine;
+    }
+    bytes += parse.Position;
+    parse.CloseSource();
+  }
+  Report(state, bytes, steps, lines);
+}
+BENCHMARK(BM_NextToken)
+    ->ArgName("scanAll")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Plain bytes in runs of at most range(1) bytes (512 is what the tree builder asks for); a run
+// counts as that many steps.
+void BM_NextRun(benchmark::State& state) {
+  TParse parse;
+  std::string corpus;
+  if (!Prepare(state, parse, corpus)) return;
+  const uint32_t maxRun = uint32_t(state.range(1));
+  uint64_t bytes = 0, steps = 0, lines = 0, sum = 0;
+  for (auto _ : state) {
+    parse.OpenSource(corpus.c_str());
+    for (;;) {
+      const uint8_t* run = nullptr;
+      uint32_t count = maxRun;
+      uint8_t r = parse.NextRun(&run, &count);
+      if (r == srEnd) break;
+      steps += r == srChar ? count : 1;
+      lines += (r & 0x1F) == srLine;
+      if (count) sum += run[0];  // touch the bytes as a caller would
+    }
+    bytes += parse.Position;
+    parse.CloseSource();
+  }
+  benchmark::DoNotOptimize(sum);
+  Report(state, bytes, steps, lines);
+}
+BENCHMARK(BM_NextRun)
+    ->ArgNames({"scanAll", "maxRun"})
+    ->Args({0, 512})
+    ->Args({0, 1 << 16})
+    ->Args({1, 512})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The yardstick: counting lines with wc -l over the same file (a whole process, warm cache).
+void BM_WcLines(benchmark::State& state) {
+  const std::string corpus = CorpusFile();
+  if (corpus.empty()) {
+    state.SkipWithError("no corpus");
+    return;
+  }
+  uint64_t bytes = 0, lines = 0;
+  for (auto _ : state) {
+    std::FILE* p = ::popen(("wc -l < '" + corpus + "'").c_str(), "r");
+    if (!p || std::fscanf(p, "%lu", &lines) != 1) {
+      if (p) ::pclose(p);
+      state.SkipWithError("wc -l failed");
+      return;
+    }
+    ::pclose(p);
+    bytes += std::filesystem::file_size(corpus);
+  }
+  state.SetBytesProcessed(int64_t(bytes));
+  state.counters["lines"] = double(lines);
+}
+BENCHMARK(BM_WcLines)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
