@@ -41,6 +41,18 @@ void TNodePainter::BeginPaint(const TNodeLook& look) {
     hasGlyph_[b] = glyph != 0;
   }
   glyphRun_.setRawFont(rawFont_);
+  pens_.clear();
+  defaultPen_ = QPen(look.Text);
+}
+
+// Pens are kept per colour for the repaint, so a piece costs no allocation; a syntax file has
+// few colours, so a short list searched from the front will do.
+const QPen& TNodePainter::PenFor(const THighlightPiece& piece) {
+  if (!piece.Painted) return defaultPen_;
+  for (const auto& [color, pen] : pens_)
+    if (color == piece.Color) return pen;
+  pens_.emplace_back(piece.Color, QPen(TColorToQColor(piece.Color, look_.Palette)));
+  return pens_.back().second;
 }
 
 void TNodePainter::PaintRow(QPainter& p, const TNodeRow& row) {
@@ -85,16 +97,14 @@ void TNodePainter::PaintRow(QPainter& p, const TNodeRow& row) {
   int x = left;
   THighlightPiece piece;
   while (x < look_.ClipRight && highlighter_.Next(piece)) {
-    QColor color = piece.Painted ? TColorToQColor(piece.Color, look_.Palette) : look_.Text;
-    WritePiece(p, QStringView(text_).mid(piece.Offset, piece.Length), color, x, textTop);
+    WritePiece(p, QStringView(text_).mid(piece.Offset, piece.Length), PenFor(piece), x, textTop);
   }
 }
 
 // Writes one piece with its background filled, as an opaque text output does, and advances x by
 // its width. Of a piece that runs past the visible edge only the part up to the edge is laid out,
 // so long lines cost what is seen, not what they hold.
-void TNodePainter::WritePiece(QPainter& p, QStringView piece, const QColor& color, int& x,
-                              int top) {
+void TNodePainter::WritePiece(QPainter& p, QStringView piece, const QPen& pen, int& x, int top) {
   const QFontMetrics& fm = *metrics_;
   qsizetype shown = piece.size();
   int room = look_.ClipRight - x;
@@ -107,7 +117,7 @@ void TNodePainter::WritePiece(QPainter& p, QStringView piece, const QColor& colo
   const QString s = QString::fromRawData(piece.data(), shown);
   int width = shown < piece.size() ? room : fm.horizontalAdvance(s);
   p.fillRect(QRect(x, top, width, fm.height()), look_.Background);
-  p.setPen(color);
+  p.setPen(pen);
   p.drawText(QPoint(x, top + fm.ascent()), s);
   x += width;
 }
@@ -138,7 +148,7 @@ bool TNodePainter::DrawGlyphs(QPainter& p, std::string_view text, int left, int 
     int count =
         std::min<int>(static_cast<int>(piece.Length), visible - static_cast<int>(piece.Offset));
     glyphRun_.setRawData(glyphs_.data() + piece.Offset, positions_.data() + piece.Offset, count);
-    p.setPen(piece.Painted ? TColorToQColor(piece.Color, look_.Palette) : look_.Text);
+    p.setPen(PenFor(piece));
     p.drawGlyphRun(QPointF(0, 0), glyphRun_);
   }
   return true;

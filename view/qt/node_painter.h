@@ -8,11 +8,13 @@
 #include <QFontMetrics>
 #include <QGlyphRun>
 #include <QPalette>
+#include <QPen>
 #include <QRawFont>
 #include <QRect>
 #include <QString>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "view/highlight.h"
@@ -54,7 +56,8 @@ class TNodePainter {
 
  private:
   bool DrawGlyphs(QPainter& p, std::string_view text, int left, int top);
-  void WritePiece(QPainter& p, QStringView piece, const QColor& color, int& x, int top);
+  void WritePiece(QPainter& p, QStringView piece, const QPen& pen, int& x, int top);
+  const QPen& PenFor(const THighlightPiece& piece);
 
   const TParse* parse_ = nullptr;
   const float* textScale_ = nullptr;
@@ -63,6 +66,8 @@ class TNodePainter {
   QFont scaledFont_;
   std::optional<QFontMetrics> metrics_;
   THighlighter highlighter_;
+  QPen defaultPen_;
+  std::vector<std::pair<TColor, QPen>> pens_;
   QString text_;  // the row's text as characters, one per byte, reused
   // Glyph drawing: per byte of code page 1251 its glyph and advance in the scaled font.
   QRawFont rawFont_;
