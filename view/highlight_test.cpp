@@ -9,20 +9,20 @@ namespace {
 
 using namespace std::string_literals;
 
-struct RuleSpec {
+struct RuleDef {
   std::string bytes;
   uint8_t flags;
   TColor color;
 };
 
 // The rules linked in the given order.
-std::vector<TTokenRule> MakeRules(const std::vector<RuleSpec>& specs) {
-  std::vector<TTokenRule> rules(specs.size());
-  for (size_t i = 0; i < specs.size(); ++i) {
-    rules[i].Length = static_cast<uint16_t>(specs[i].bytes.size());
-    rules[i].Bytes = specs[i].bytes;
-    rules[i].Flags = specs[i].flags;
-    rules[i].Color = specs[i].color;
+std::vector<TTokenRule> MakeRules(const std::vector<RuleDef>& defs) {
+  std::vector<TTokenRule> rules(defs.size());
+  for (size_t i = 0; i < defs.size(); ++i) {
+    rules[i].Length = static_cast<uint16_t>(defs[i].bytes.size());
+    rules[i].Bytes = defs[i].bytes;
+    rules[i].Flags = defs[i].flags;
+    rules[i].Color = defs[i].color;
     if (i > 0) rules[i - 1].Next = &rules[i];
   }
   return rules;
@@ -47,14 +47,14 @@ constexpr uint8_t P = rfPaint, S = rfAtStart, E = rfAtEnd, D = rfDelimiter;
 
 struct Case {
   const char* name;
-  std::vector<RuleSpec> rules;
+  std::vector<RuleDef> rules;
   std::string text;
   std::string expected;
 };
 
 TEST(Highlighter, SplitsTextsByTheFirstPassingOccurrence) {
   const std::string longRule(200, 'q');
-  const std::vector<RuleSpec> keywordIf = {{"if", P | S | E, 1}, {" ", D, 0}};
+  const std::vector<RuleDef> keywordIf = {{"if", P | S | E, 1}, {" ", D, 0}};
   const std::vector<Case> cases = {
       {"keyword at the start", keywordIf, "if x", "[if#1]| x"},
       {"keyword inside a word", keywordIf, "elif x", "elif x"},
