@@ -1,10 +1,459 @@
 #include "app/Unit1.h"
 
-TRamulixcn::TRamulixcn(QWidget* parent) : QMainWindow(parent) {
-  setObjectName("Ramulixcn");
-  setWindowTitle("Ramulix");
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "platform/qt/qt_text.h"
+
+namespace {
+
+// The event that stands for the posted hand-off message.
+const QEvent::Type kHandOffEvent = QEvent::Type(QEvent::User);
+
+QKeySequence KeySequenceOf(TShortCut s) {
+  if (!s) return {};
+  uint8_t vk = s & 0xFF;
+  int key = 0;
+  if (vk >= vkF1 && vk <= vkF12)
+    key = Qt::Key_F1 + (vk - vkF1);
+  else if (vk == vkInsert)
+    key = Qt::Key_Insert;
+  else if (vk == vkDelete)
+    key = Qt::Key_Delete;
+  else
+    key = vk;  // letters and digits share their codes
+  int mods = 0;
+  if (s & scShift) mods |= Qt::ShiftModifier;
+  if (s & scCtrl) mods |= Qt::ControlModifier;
+  if (s & scAlt) mods |= Qt::AltModifier;
+  return QKeySequence(key | mods);
+}
+
+constexpr TShortCut F(int n) {
+  return static_cast<TShortCut>(vkF1 + n - 1);
+}
+
+QMessageBox::StandardButton DefaultMessageBox(QWidget* owner, const QString& text,
+                                              const QString& caption, QMessageBox::Icon icon,
+                                              QMessageBox::StandardButtons buttons) {
+  QMessageBox box(icon, caption, text, buttons, owner);
+  return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+}  // namespace
+
+// Keeps a real menu in step with a core entry list: entry i is the i-th action after `after`.
+class TRamulixcn::TEntryMirror : public TMenuEntryObserver {
+ public:
+  TEntryMirror(TRamulixcn* form, TMenuEntryList* list, QMenu* menu, QAction* after)
+      : form_(form), list_(list), menu_(menu), after_(after) {
+    list_->SetObserver(this);
+  }
+  ~TEntryMirror() override { list_->SetObserver(nullptr); }
+
+  void EntryAdded(TMenuEntryList*, size_t index) override {
+    TMenuEntry* e = list_->At(index);
+    auto* a = new QAction(ToQString(e->Caption), menu_);
+    a->setObjectName(QString::fromStdString(e->Name));
+    a->setProperty("MenuEntry", QVariant::fromValue(static_cast<void*>(e)));
+    QObject::connect(a, &QAction::triggered, form_, [f = form_, a] { f->MItem(a); });
+    QList<QAction*> all = menu_->actions();
+    qsizetype at = all.indexOf(after_) + 1 + static_cast<qsizetype>(index);
+    menu_->insertAction(at < all.size() ? all[at] : nullptr, a);
+    actions_.insert(actions_.begin() + static_cast<ptrdiff_t>(index), a);
+  }
+  void EntryRemoved(TMenuEntryList*, size_t index) override {
+    if (index >= actions_.size()) return;
+    delete actions_[index];
+    actions_.erase(actions_.begin() + static_cast<ptrdiff_t>(index));
+  }
+
+ private:
+  TRamulixcn* form_;
+  TMenuEntryList* list_;
+  QMenu* menu_;
+  QAction* after_;
+  std::vector<QAction*> actions_;
+};
+
+TRamulixcn::TRamulixcn(TSettings* settings, QWidget* parent)
+    : QMainWindow(parent), Settings(settings ? settings : &ownSettings_) {
+  setObjectName(QStringLiteral("Ramulixcn"));
+  setWindowTitle(QStringLiteral("Ramulix"));
   resize(400, 300);
+  if (QScreen* s = QGuiApplication::primaryScreen())
+    move(s->availableGeometry().center() - rect().center());
+  MessageBox = DefaultMessageBox;
+
   TreeView1 = new TTreeView(&Nodes, this);
-  TreeView1->setObjectName("TreeView1");
+  TreeView1->setObjectName(QStringLiteral("TreeView1"));
   setCentralWidget(TreeView1);
+
+  StatusBar1 = new QStatusBar(this);
+  StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+  StatusBar1->setSizeGripEnabled(false);
+  StatusBar1->setFixedHeight(22);
+  StatusPanel = new QLabel(StatusBar1);
+  StatusBar1->addWidget(StatusPanel, 1);
+  setStatusBar(StatusBar1);
+
+  Edit1 = new QLineEdit(this);
+  Edit1->setObjectName(QStringLiteral("Edit1"));
+  Edit1->setGeometry(-10, -10, 5, 5);
+  Edit1->setFrame(false);
+  Edit1->setEnabled(false);
+  Edit1->setFocusPolicy(Qt::NoFocus);
+  Edit1->setMaxLength(1 << 30);
+  Edit1->hide();
+
+  OpenDialog1.Title = QStringLiteral("Выбрать файл синтаксиса");
+  OpenDialog1.Filter = QStringLiteral("Синтаксис (*.sss)|*.sss");
+  SaveDialog1.OverwritePrompt = true;
+  ReplaceDialog1 = new TReplaceDialog(this);
+  ReplaceDialog1->setObjectName(QStringLiteral("ReplaceDialog1"));
+  connect(ReplaceDialog1, &TReplaceDialog::OnFind, this,
+          [this] { ReplaceDialog1Find(ReplaceDialog1); });
+  connect(ReplaceDialog1, &TReplaceDialog::OnReplace, this,
+          [this] { ReplaceDialog1Replace(ReplaceDialog1); });
+
+  CreateMenus();
+  CreateToolBar();
+  sourceMirror_ = std::make_unique<TEntryMirror>(this, &SourceList, N38->menu(), N40);
+  bookmarkMirror_ = std::make_unique<TEntryMirror>(this, &Bookmarks, N42->menu(), N44);
+
+  TreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(TreeView1, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& p) { PopupMenu1->popup(TreeView1->viewport()->mapToGlobal(p)); });
+  TreeView1->setFocus();
+  FormCreate();
+}
+
+TRamulixcn::~TRamulixcn() {
+  // The menus go before the lists that they mirror.
+  sourceMirror_.reset();
+  bookmarkMirror_.reset();
+}
+
+// --- Menus ---
+
+QAction* TRamulixcn::Item(QMenu* menu, QAction*& field, const char* name, const QString& caption,
+                          TShortCut shortCut, void (TRamulixcn::*handler)(QObject*)) {
+  field = new QAction(caption, menu);
+  field->setObjectName(QLatin1String(name));
+  field->setShortcut(KeySequenceOf(shortCut));
+  field->setShortcutContext(Qt::WindowShortcut);
+  field->setProperty("ShortCut", int(shortCut));
+  field->setProperty("Command", QByteArray(name + 1).toInt());
+  QAction* a = field;
+  connect(a, &QAction::triggered, this, [this, a, handler] {
+    // Qt flips a checkable item before it reports the trigger; the toggle handlers invert the
+    // check mark themselves, so hand them the state as it was.
+    if (a->isCheckable()) {
+      QSignalBlocker block(a);
+      a->setChecked(!a->isChecked());
+    }
+    (this->*handler)(a);
+  });
+  menu->addAction(a);
+  addAction(a);  // the shortcut acts wherever the focus is in the window
+  return a;
+}
+
+QAction* TRamulixcn::SubMenu(QMenu* parent, QAction*& field, const char* name,
+                             const QString& caption) {
+  auto* m = new QMenu(caption, parent ? static_cast<QWidget*>(parent) : this);
+  field = m->menuAction();
+  field->setObjectName(QLatin1String(name));
+  field->setProperty("Command", QByteArray(name + 1).toInt());
+  if (parent) parent->addMenu(m);
+  return field;
+}
+
+QAction* TRamulixcn::Separator(QMenu* menu, QAction*& field, const char* name) {
+  field = menu->addSeparator();
+  field->setObjectName(QLatin1String(name));
+  return field;
+}
+
+void TRamulixcn::CreateMenus() {
+  using T = TRamulixcn;
+  MainMenu1 = menuBar();
+  MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+
+  SubMenu(nullptr, N2, "N2", QStringLiteral("&Информация"));
+  QMenu* m = N2->menu();
+  Item(m, N34, "N34", QStringLiteral("О &программе"), F(1), &T::N34Click);
+  Item(m, N35, "N35", QStringLiteral("О &управлении"), scCtrl | F(1), &T::N35Click);
+  Item(m, N31, "N31", QStringLiteral("О &авторе"), scShift | F(1), &T::N31Click);
+
+  SubMenu(nullptr, N1, "N1", QStringLiteral("&Главное"));
+  m = N1->menu();
+  Item(m, N4, "N4", QStringLiteral("&Синтаксис"), scCtrl | F(3), &T::N4Click);
+  Item(m, N8, "N8", QStringLiteral("&Параметры"), F(9), &T::N8Click);
+  Separator(m, N25, "N25");
+  Item(m, N24, "N24", QStringLiteral("Соз&дание"), scShift | F(3), &T::N24Click);
+  Item(m, N5, "N5", QStringLiteral("&Загрузка"), F(3), &T::N5Click);
+  N5->setEnabled(false);
+  Item(m, N6, "N6", QStringLiteral("С&охранение"), F(2), &T::N6Click);
+  QMenu* image = SubMenu(m, N47, "N47", QStringLiteral("О&браз"))->menu();
+  Item(image, N48, "N48", QStringLiteral("&Сохранение"), scShift | scCtrl | F(2), &T::N48Click);
+  Item(image, N49, "N49", QStringLiteral("&Загрузка"), scShift | scCtrl | F(3), &T::N49Click);
+  Separator(m, N7, "N7");
+  Item(m, N3, "N3", QStringLiteral("&Выход"), F(10), &T::N3Click);
+
+  SubMenu(nullptr, N26, "N26", QStringLiteral("&Вид"));
+  m = N26->menu();
+  for (auto [field, name, caption, sc, handler] :
+       {std::tuple{&N28, "N28", QStringLiteral("&Линии"), TShortCut(F(4)), &T::N28Click},
+        std::tuple{&N27, "N27", QStringLiteral("&Узлы"), TShortCut(scCtrl | F(4)), &T::N27Click},
+        std::tuple{&N29, "N29", QStringLiteral("&Вершина"), TShortCut(scShift | F(4)),
+                   &T::N29Click}}) {
+    Item(m, *field, name, caption, sc, handler)->setCheckable(true);
+    (*field)->setChecked(true);
+  }
+  Separator(m, N36, "N36");
+  Item(m, N37, "N37", QStringLiteral("&Статус"), scCtrl | F(11), &T::N37Click)->setCheckable(true);
+  Item(m, N23, "N23", QStringLiteral("&Инструменты"), scShift | F(11), &T::N23Click)
+      ->setCheckable(true);
+  N37->setChecked(true);
+  N23->setChecked(true);
+  Separator(m, N10, "N10");
+  Item(m, N9, "N9", QStringLiteral("&Шрифт"), scCtrl | F(9), &T::N9Click);
+  Item(m, N33, "N33", QStringLiteral("&Фон"), scShift | F(9), &T::N33Click);
+  Separator(m, N45, "N45");
+  Item(m, N46, "N46", QStringLiteral("&Отступы"), scShift | scCtrl | F(9), &T::N46Click);
+
+  SubMenu(nullptr, N42, "N42", QStringLiteral("&Закладки"));
+  m = N42->menu();
+  Item(m, N43, "N43", QStringLiteral("&Модифицировать"), F(11), &T::N43Click);
+  Separator(m, N44, "N44");
+
+  SubMenu(nullptr, N38, "N38", QStringLiteral("&Окна"));
+  m = N38->menu();
+  Item(m, N39, "N39", QStringLiteral("&Развернуть"), scShift | scCtrl | F(8), &T::N39Click);
+  Item(m, N41, "N41", QStringLiteral("&Свернуть"), F(8), &T::N41Click);
+  Separator(m, N40, "N40");
+
+  PopupMenu1 = new QMenu(QStringLiteral("&Правка"), this);
+  PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+  m = PopupMenu1;
+  Item(m, N22, "N22", QStringLiteral("&Найти"), F(7), &T::N22Click);
+  Separator(m, N21, "N21");
+  QMenu* add = SubMenu(m, N17, "N17", QStringLiteral("&Добавить"))->menu();
+  Item(add, N18, "N18", QStringLiteral("&Перед"), scCtrl | vkInsert, &T::N18Click);
+  Item(add, N20, "N20", QStringLiteral("&Внутрь"), vkInsert, &T::N20Click);
+  Item(add, N19, "N19", QStringLiteral("П&осле"), scShift | vkInsert, &T::N19Click);
+  QMenu* del = SubMenu(m, N16, "N16", QStringLiteral("&Удалить"))->menu();
+  Item(del, N14, "N14", QStringLiteral("&Листья"), scShift | vkDelete, &T::N14Click);
+  Item(del, N12, "N12", QStringLiteral("&Узел"), scCtrl | vkDelete, &T::N12Click);
+  Item(m, N30, "N30", QStringLiteral("&Переместить"), F(6), &T::N30Click);
+  Item(m, N32, "N32", QStringLiteral("Д&ублировать"), F(5), &T::N32Click);
+  Separator(m, N11, "N11");
+  Item(m, N15, "N15", QStringLiteral("&Развернуть"), scShift | F(8), &T::N15Click);
+  Item(m, N13, "N13", QStringLiteral("&Свернуть"), scCtrl | F(8), &T::N13Click);
+  Separator(m, N50, "N50");
+  Item(m, N51, "N51", QStringLiteral("По&метить"), scShift | scCtrl | F(11), &T::N51Click);
+
+  // The designer's order of the bar; FormCreate gives it its final order.
+  barMenus_ = {N2->menu(), N1->menu(), N26->menu(), N42->menu(), N38->menu()};
+  for (QMenu* bm : barMenus_) MainMenu1->addMenu(bm);
+}
+
+void TRamulixcn::CreateToolBar() {
+  ToolBar1 = new QToolBar(this);
+  ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+  ToolBar1->setOrientation(Qt::Vertical);
+  ToolBar1->setMovable(false);
+  ToolBar1->setFloatable(false);
+  ToolBar1->setIconSize(QSize(16, 16));
+  ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  addToolBar(Qt::RightToolBarArea, ToolBar1);
+  for (int i = 0; i < 8; ++i)
+    ImageList1.push_back(QIcon(QStringLiteral(":/images/tool%1.svg").arg(i)));
+
+  auto button = [this](QToolButton*& b, const char* name) {
+    b = new QToolButton(ToolBar1);
+    b->setObjectName(QLatin1String(name));
+    ToolBar1->addWidget(b);
+  };
+  auto separator = [this](QAction*& s, const char* name) {
+    s = ToolBar1->addSeparator();
+    s->setObjectName(QLatin1String(name));
+  };
+  button(ToolButton1, "ToolButton1");
+  separator(ToolButton2, "ToolButton2");
+  button(ToolButton3, "ToolButton3");
+  button(ToolButton4, "ToolButton4");
+  button(ToolButton5, "ToolButton5");
+  separator(ToolButton6, "ToolButton6");
+  button(ToolButton7, "ToolButton7");
+  button(ToolButton8, "ToolButton8");
+  button(ToolButton9, "ToolButton9");
+  separator(ToolButton10, "ToolButton10");
+  button(ToolButton11, "ToolButton11");
+}
+
+TShortCut TRamulixcn::ShortCutOf(QAction* item) {
+  return item ? static_cast<TShortCut>(item->property("ShortCut").toInt()) : 0;
+}
+
+int TRamulixcn::CommandOf(QAction* item) {
+  return item ? item->property("Command").toInt() : 0;
+}
+
+// The button copies the item's state once; later changes are set on both by the commands.
+void TRamulixcn::BindToolButton(QToolButton* button, QAction* item, int imageIndex) {
+  button->setText(item->text());
+  button->setCheckable(item->isCheckable());
+  button->setChecked(item->isChecked());
+  button->setEnabled(item->isEnabled());
+  button->setVisible(item->isVisible());
+  button->setToolTip(ToQString(ToolButtonHint(ToBytes(item->text()), ShortCutOf(item))));
+  if (imageIndex >= 0 && imageIndex < static_cast<int>(ImageList1.size()))
+    button->setIcon(ImageList1[imageIndex]);
+  disconnect(button, &QToolButton::clicked, nullptr, nullptr);
+  connect(button, &QToolButton::clicked, item, [item] { item->trigger(); });
+}
+
+void TRamulixcn::FormCreate() {
+  // "&Информация" goes to the far right of the bar; the pop-up menu becomes "&Правка" in it.
+  MainMenu1->removeAction(N2);
+  rightBar_ = new QMenuBar(MainMenu1);
+  rightBar_->setObjectName(QStringLiteral("MainMenu1Right"));
+  rightBar_->addMenu(N2->menu());
+  MainMenu1->setCornerWidget(rightBar_, Qt::TopRightCorner);
+  QList<QAction*> bar = MainMenu1->actions();
+  MainMenu1->insertMenu(bar.isEmpty() ? nullptr : bar.value(1), PopupMenu1);
+
+  BindToolButton(ToolButton1, N4, 0);
+  BindToolButton(ToolButton3, N24, 1);
+  BindToolButton(ToolButton4, N5, 2);
+  BindToolButton(ToolButton5, N6, 3);
+  BindToolButton(ToolButton7, N18, 4);
+  BindToolButton(ToolButton8, N20, 5);
+  BindToolButton(ToolButton9, N12, 6);
+  BindToolButton(ToolButton11, N34, 7);
+}
+
+bool TRamulixcn::WMCommand(uintptr_t wParam, intptr_t lParam) {
+  if ((wParam >> 16) != 0 || lParam != 0) return false;
+  int command = static_cast<int>(wParam & 0xFFFF);
+  std::function<QAction*(QMenu*)> find = [&](QMenu* menu) -> QAction* {
+    for (QAction* a : menu->actions()) {
+      if (a->menu()) {
+        if (QAction* hit = find(a->menu())) return hit;
+      } else if (!a->isSeparator() && CommandOf(a) == command) {
+        return a;
+      }
+    }
+    return nullptr;
+  };
+  // The main menu does not know the pop-up menu's numbers, even with "&Правка" in the bar.
+  QAction* hit = nullptr;
+  for (QMenu* m : barMenus_)
+    if ((hit = find(m))) break;
+  if (!hit) hit = find(PopupMenu1);
+  if (!hit) return false;
+  hit->trigger();
+  return true;
+}
+
+void TRamulixcn::MItem(QObject* Sender) {
+  auto* item = qobject_cast<QAction*>(Sender);
+  if (!item) return;
+  void* entry = item->property("MenuEntry").value<void*>();
+  if (!entry) return;
+  for (uint32_t i = 0, n = Nodes.Count(); i < n; ++i) {
+    TTreeNode* node = Nodes.At(i);
+    if (node->Data() == entry) {
+      Nodes.Select(node);
+      Nodes.SetTopItem(node);
+      return;
+    }
+  }
+}
+
+// "&Развернуть" / "&Свернуть" of "&Окна": the whole tree, then the first node on top.
+static void WholeTree(TTreeNodes& nodes, bool expand) {
+  nodes.BeginUpdate();
+  if (expand)
+    nodes.FullExpand();
+  else
+    nodes.FullCollapse();
+  if (TTreeNode* first = nodes.At(0)) {
+    nodes.Select(first);
+    nodes.SetTopItem(first);
+  }
+  nodes.EndUpdate();
+}
+
+void TRamulixcn::N39Click(QObject*) {
+  WholeTree(Nodes, true);
+}
+void TRamulixcn::N41Click(QObject*) {
+  WholeTree(Nodes, false);
+}
+
+void TRamulixcn::N3Click(QObject*) {
+  close();
+}
+
+void TRamulixcn::N34Click(QObject*) {
+  if (ShowHelpKeyword) ShowHelpKeyword(QStringLiteral("О программе"));
+}
+
+void TRamulixcn::N35Click(QObject*) {
+  if (ShowHelpKeyword) ShowHelpKeyword(QStringLiteral("О управлении"));
+}
+
+void TRamulixcn::N31Click(QObject*) {}
+
+void TRamulixcn::SetStatusText(const QString& text) {
+  StatusPanel->setText(text);
+  StatusPanel->repaint();
+}
+
+QString TRamulixcn::StatusText() const {
+  return StatusPanel->text();
+}
+
+// --- Hand-off ---
+
+void TRamulixcn::FormActivate() {}
+
+void TRamulixcn::SendHandOff(const std::string& text) {
+  if (isMinimized()) showNormal();
+  raise();
+  activateWindow();
+  Edit1->setText(ToQString(text));
+  QCoreApplication::postEvent(this, new QEvent(kHandOffEvent));
+}
+
+void TRamulixcn::ReceiveHandOff() {
+  HandOffReceived = true;
+}
+
+void TRamulixcn::changeEvent(QEvent* e) {
+  QMainWindow::changeEvent(e);
+  if (e->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+}
+
+bool TRamulixcn::event(QEvent* e) {
+  if (e->type() == kHandOffEvent) {
+    ReceiveHandOff();
+    return true;
+  }
+  return QMainWindow::event(e);
 }

@@ -1,19 +1,184 @@
-// Main window TRamulixcn.
+// Main window TRamulixcn: the tree view with every loaded source, the menus, the vertical tool
+// bar, the status bar and the dialogs the commands share. Handlers are methods named after
+// control and event; each subsystem defines its own in <folder>/qt/*_handlers.cpp. A menu
+// handler's Sender is the menu item (or the tool button's item); null means "called by the
+// program" (the hand-off): file commands then show no dialog and use the stored file name.
 #pragma once
 
 #include <QMainWindow>
+#include <QMessageBox>
+#include <QRect>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
+#include "analysis/settings.h"
 #include "platform/menu_entries.h"
+#include "platform/qt/dialogs.h"
 #include "platform/qt/tree_view.h"
+#include "platform/shortcut_text.h"
 #include "platform/tree_nodes.h"
+#include "syntax/parse.h"
+
+class QAction;
+class QIcon;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QPainter;
+class QStatusBar;
+class QToolBar;
+class QToolButton;
 
 class TRamulixcn : public QMainWindow {
   Q_OBJECT
  public:
-  explicit TRamulixcn(QWidget* parent = nullptr);
+  // settings: the one Settings object of the program (owned by the options dialog); null gives
+  // the window a private default set, for tests.
+  explicit TRamulixcn(TSettings* settings = nullptr, QWidget* parent = nullptr);
+  ~TRamulixcn() override;
 
+  // --- Program fields ---
+  TParse Parse;
+  TTreeNode* DraggedNode = nullptr;
+  TTreeNode* DropTargetNode = nullptr;
+  bool HandOffReceived = false;
+  float TextScale = 0.8f;
+  TSettings* Settings;
+
+  // --- Core lists mirrored into the menus ---
   TTreeNodes Nodes;
-  TMenuEntryList SourceList;  // entries under "&Окна"
-  TMenuEntryList Bookmarks;   // entries under "&Закладки"
+  TMenuEntryList SourceList;  // entries under "&Окна" after N40
+  TMenuEntryList Bookmarks;   // entries under "&Закладки" after N44
+
+  // --- Components ---
   TTreeView* TreeView1;
+  QMenuBar* MainMenu1;
+  QMenu* PopupMenu1;  // the tree's context menu, also "&Правка" in the bar
+  QStatusBar* StatusBar1;
+  QLabel* StatusPanel;  // the status bar's one simple panel
+  QToolBar* ToolBar1;
+  QToolButton *ToolButton1, *ToolButton3, *ToolButton4, *ToolButton5, *ToolButton7, *ToolButton8,
+      *ToolButton9, *ToolButton11;
+  QAction *ToolButton2, *ToolButton6, *ToolButton10;  // separators
+  std::vector<QIcon> ImageList1;                      // indexes 0 to 7
+  QLineEdit* Edit1;                                   // hidden; the queue of the hand-off
+
+  TFileDialog OpenDialog1{TFileDialog::dkOpen};
+  TFileDialog OpenDialog2{TFileDialog::dkOpen};
+  TFileDialog SaveDialog1{TFileDialog::dkSave};
+  TFontDialog FontDialog1;
+  TColorDialog ColorDialog1;
+  TReplaceDialog* ReplaceDialog1;
+
+  // Menu items by their designer names; a sub-menu's item is its menu's action (->menu()).
+  QAction *N1, *N2, *N3, *N4, *N5, *N6, *N7, *N8, *N9, *N10, *N11, *N12, *N13, *N14, *N15, *N16,
+      *N17, *N18, *N19, *N20, *N21, *N22, *N23, *N24, *N25, *N26, *N27, *N28, *N29, *N30, *N31,
+      *N32, *N33, *N34, *N35, *N36, *N37, *N38, *N39, *N40, *N41, *N42, *N43, *N44, *N45, *N46,
+      *N47, *N48, *N49, *N50, *N51;
+
+  // Shown for every message box of the program; replace in tests. Returns the button chosen.
+  using TMessageBoxFn = std::function<QMessageBox::StandardButton(
+      QWidget* owner, const QString& text, const QString& caption, QMessageBox::Icon icon,
+      QMessageBox::StandardButtons buttons)>;
+  TMessageBoxFn MessageBox;
+  // Opens the help topic of a keyword; replace in tests. Default: the help viewer.
+  std::function<void(const QString& keyword)> ShowHelpKeyword;
+
+  // --- Shell (app/Unit1.cpp) ---
+  void FormCreate();
+  void FormActivate();
+  // Menu command routing by command number: offered to MainMenu1, then PopupMenu1. Dropped when
+  // it carries a notification code or a control. True when an item ran.
+  bool WMCommand(uintptr_t wParam, intptr_t lParam);
+  // Command number of a menu item (0 for none), as WMCommand takes it.
+  static int CommandOf(QAction* item);
+  void MItem(QObject* Sender);
+  void N3Click(QObject* Sender);
+  void N31Click(QObject* Sender);
+  void N34Click(QObject* Sender);
+  void N35Click(QObject* Sender);
+  void N39Click(QObject* Sender);
+  void N41Click(QObject* Sender);
+  // The hand-off: text into Edit1, then ReceiveHandOff from a posted event.
+  void SendHandOff(const std::string& text);
+  void ReceiveHandOff();
+  // The status bar's simple panel; repainted at once, for progress inside long commands.
+  void SetStatusText(const QString& text);
+  QString StatusText() const;
+  TTreeNode* SelectedSourceRoot() const { return Nodes.SelectedSourceRoot(); }
+
+  // --- Syntax (syntax/qt/syntax_handlers.cpp) ---
+  void N4Click(QObject* Sender);
+  // --- Load and save (analysis/qt/load_save_handlers.cpp) ---
+  void N5Click(QObject* Sender);
+  void N6Click(QObject* Sender);
+  // --- Options (analysis/qt/options_handlers.cpp) ---
+  void N8Click(QObject* Sender);
+  // --- Node editing (editing/qt/edit_handlers.cpp) ---
+  void N24Click(QObject* Sender);
+  void N18Click(QObject* Sender);
+  void N20Click(QObject* Sender);
+  void N19Click(QObject* Sender);
+  void N14Click(QObject* Sender);
+  void N12Click(QObject* Sender);
+  void N15Click(QObject* Sender);
+  void N13Click(QObject* Sender);
+  void ReleaseBranchEntries();
+  void TreeView1KeyPress(QObject* Sender, char& Key);
+  void TreeView1Editing(QObject* Sender, TTreeNode* Node, bool& AllowEdit);
+  // --- Move, duplicate, drag and drop (editing/qt/move_handlers.cpp) ---
+  void N30Click(QObject* Sender);
+  void N32Click(QObject* Sender);
+  void TreeView1StartDrag(QObject* Sender);
+  void TreeView1DragOver(QObject* Sender, QObject* Source, int X, int Y, bool& Accept);
+  void TreeView1EndDrag(QObject* Sender, QObject* Target, int X, int Y);
+  // --- Find and replace (editing/qt/find_handlers.cpp) ---
+  void N22Click(QObject* Sender);
+  void ReplaceDialog1Find(QObject* Sender);
+  void ReplaceDialog1Replace(QObject* Sender);
+  // --- Bookmarks (editing/qt/bookmark_handlers.cpp) ---
+  void N51Click(QObject* Sender);
+  void N43Click(QObject* Sender);
+  // --- View (view/qt/view_handlers.cpp) ---
+  void N28Click(QObject* Sender);
+  void N27Click(QObject* Sender);
+  void N29Click(QObject* Sender);
+  void N37Click(QObject* Sender);
+  void N23Click(QObject* Sender);
+  void N9Click(QObject* Sender);
+  void N33Click(QObject* Sender);
+  void N46Click(QObject* Sender);
+  // --- Node drawing (view/qt/draw_handlers.cpp) ---
+  // Paints one node's text; DefaultDraw false when it drew the text itself.
+  void TreeView1AdvancedCustomDrawItem(QPainter* Canvas, const QRect& TextRect, TTreeNode* Node,
+                                       bool Selected, bool& DefaultDraw);
+  // --- Tree image (image/qt/image_handlers.cpp) ---
+  void N48Click(QObject* Sender);
+  void N49Click(QObject* Sender);
+
+  // The shortcut of a menu item in the menus' own form, 0 for none.
+  static TShortCut ShortCutOf(QAction* item);
+
+ protected:
+  void changeEvent(QEvent* e) override;
+  bool event(QEvent* e) override;
+
+ private:
+  class TEntryMirror;
+  void CreateMenus();
+  void CreateToolBar();
+  void BindToolButton(QToolButton* button, QAction* item, int imageIndex);
+  QAction* Item(QMenu* menu, QAction*& field, const char* name, const QString& caption,
+                TShortCut shortCut, void (TRamulixcn::*handler)(QObject*));
+  QAction* SubMenu(QMenu* parent, QAction*& field, const char* name, const QString& caption);
+  QAction* Separator(QMenu* menu, QAction*& field, const char* name);
+
+  TSettings ownSettings_;
+  std::unique_ptr<TEntryMirror> sourceMirror_, bookmarkMirror_;
+  std::vector<QMenu*> barMenus_;  // the designer's bar order: N2, N1, N26, N42, N38
+  QMenuBar* rightBar_ = nullptr;  // holds "&Информация" at the far right
 };

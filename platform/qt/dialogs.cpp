@@ -1,0 +1,105 @@
+#include "platform/qt/dialogs.h"
+
+#include <QColorDialog>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStringList>
+
+QString TFileDialog::QtFilter(const QString& filter) {
+  QStringList parts = filter.split(QLatin1Char('|'));
+  QStringList out;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    QString patterns = parts[i + 1];
+    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+    QString desc = parts[i];
+    // Qt reads the patterns from the last parentheses of the description.
+    if (!desc.endsWith(QLatin1Char('(') + patterns + QLatin1Char(')')))
+      desc += QStringLiteral(" (") + patterns + QLatin1Char(')');
+    out << desc;
+  }
+  return out.join(QStringLiteral(";;"));
+}
+
+bool TFileDialog::Execute(QWidget* parent) {
+  if (ExecuteHook) return ExecuteHook(*this);
+  QFileDialog d(parent, Title, InitialDir, QtFilter(Filter));
+  d.setAcceptMode(kind_ == dkSave ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  d.setFileMode(kind_ == dkSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  if (kind_ == dkSave && !OverwritePrompt) d.setOption(QFileDialog::DontConfirmOverwrite);
+  if (!DefaultExt.isEmpty()) d.setDefaultSuffix(DefaultExt);
+  if (!FileName.empty()) d.selectFile(QFile::decodeName(FileName.c_str()));
+  if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return false;
+  FileName = QFile::encodeName(d.selectedFiles().first()).toStdString();
+  return true;
+}
+
+bool TFontDialog::Execute(QWidget* parent) {
+  if (ExecuteHook) return ExecuteHook(*this);
+  bool ok = false;
+  QFont f = QFontDialog::getFont(&ok, Font, parent);
+  if (ok) Font = f;
+  return ok;
+}
+
+bool TColorDialog::Execute(QWidget* parent) {
+  if (ExecuteHook) return ExecuteHook(*this);
+  QColor c = QColorDialog::getColor(Color, parent);
+  if (!c.isValid()) return false;
+  Color = c;
+  return true;
+}
+
+TReplaceDialog::TReplaceDialog(QWidget* parent)
+    : QDialog(parent), find_(new QLineEdit(this)), replace_(new QLineEdit(this)) {
+  setWindowTitle(QStringLiteral("Заменить"));
+  setModal(false);
+  auto* findNext = new QPushButton(QStringLiteral("Найти &далее"), this);
+  auto* replace = new QPushButton(QStringLiteral("&Заменить"), this);
+  auto* replaceAll = new QPushButton(QStringLiteral("Заменить &все"), this);
+  auto* cancel = new QPushButton(QStringLiteral("Отмена"), this);
+  findNext->setDefault(true);
+  auto* grid = new QGridLayout(this);
+  grid->addWidget(new QLabel(QStringLiteral("&Образец:"), this), 0, 0);
+  grid->addWidget(find_, 0, 1);
+  grid->addWidget(new QLabel(QStringLiteral("Заменить &на:"), this), 1, 0);
+  grid->addWidget(replace_, 1, 1);
+  grid->addWidget(findNext, 0, 2);
+  grid->addWidget(replace, 1, 2);
+  grid->addWidget(replaceAll, 2, 2);
+  grid->addWidget(cancel, 3, 2);
+  connect(findNext, &QPushButton::clicked, this, [this] { emit OnFind(); });
+  connect(replace, &QPushButton::clicked, this, [this] {
+    replaceAll_ = false;
+    emit OnReplace();
+  });
+  connect(replaceAll, &QPushButton::clicked, this, [this] {
+    replaceAll_ = true;
+    emit OnReplace();
+  });
+  connect(cancel, &QPushButton::clicked, this, &QDialog::close);
+}
+
+QString TReplaceDialog::FindText() const {
+  return find_->text();
+}
+QString TReplaceDialog::ReplaceText() const {
+  return replace_->text();
+}
+void TReplaceDialog::SetFindText(const QString& text) {
+  find_->setText(text);
+}
+void TReplaceDialog::SetReplaceText(const QString& text) {
+  replace_->setText(text);
+}
+
+void TReplaceDialog::Execute() {
+  show();
+  raise();
+  activateWindow();
+}

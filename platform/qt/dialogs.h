@@ -1,0 +1,81 @@
+// The common dialogs of the main window as objects that keep their settings between uses: a
+// command sets title, filter and extension, and a command run without a sender reads the file
+// name stored by an earlier use (or by the hand-off). Each Execute can be replaced by a hook so
+// that tests drive commands without modal windows.
+#pragma once
+
+#include <QColor>
+#include <QDialog>
+#include <QFont>
+#include <QString>
+#include <functional>
+#include <string>
+
+class QLineEdit;
+class QWidget;
+
+// Open and save file dialogs. Filter uses the "Description|pattern|Description|pattern" form.
+class TFileDialog {
+ public:
+  enum Kind { dkOpen, dkSave };
+  explicit TFileDialog(Kind kind) : kind_(kind) {}
+
+  QString Title;
+  QString Filter = QStringLiteral("Любой файл (*.*)|*.*");
+  QString InitialDir = QStringLiteral(".");
+  QString DefaultExt;  // without the dot; appended to a chosen name that has none (save)
+  bool OverwritePrompt = false;
+  // The chosen file as the file system spells it (local 8-bit bytes, not code page 1251),
+  // ready for the file functions of the core.
+  std::string FileName;
+
+  // Shows the dialog; true and FileName set when the user chose a file.
+  bool Execute(QWidget* parent = nullptr);
+  // Replaces the dialog for tests: gets the dialog, returns what Execute returns.
+  std::function<bool(TFileDialog&)> ExecuteHook;
+
+  // "A (*.x)|*.x" -> "A (*.x)": the filter in the form the Qt file dialog reads.
+  static QString QtFilter(const QString& filter);
+
+ private:
+  Kind kind_;
+};
+
+class TFontDialog {
+ public:
+  QFont Font;
+  bool Execute(QWidget* parent = nullptr);
+  std::function<bool(TFontDialog&)> ExecuteHook;
+};
+
+class TColorDialog {
+ public:
+  QColor Color = Qt::white;
+  bool Execute(QWidget* parent = nullptr);
+  std::function<bool(TColorDialog&)> ExecuteHook;
+};
+
+// Non-modal find and replace dialog: find-next, replace and replace-all buttons. Execute shows
+// it, or only brings it to the front when it is open already; its texts survive closing.
+class TReplaceDialog : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TReplaceDialog(QWidget* parent = nullptr);
+
+  QString FindText() const;
+  QString ReplaceText() const;
+  void SetFindText(const QString& text);
+  void SetReplaceText(const QString& text);
+  // True when the last OnReplace came from the replace-all button.
+  bool ReplaceAll() const { return replaceAll_; }
+  void Execute();
+
+ signals:
+  void OnFind();
+  void OnReplace();
+
+ private:
+  QLineEdit* find_;
+  QLineEdit* replace_;
+  bool replaceAll_ = false;
+};

@@ -1,0 +1,18 @@
+// Syntax file command of the main window.
+#include "app/Unit1.h"
+
+#include <QToolButton>
+
+void TRamulixcn::N4Click(QObject* Sender) {
+  if (Sender) {
+    OpenDialog1.Title = QStringLiteral("Выбрать файл синтаксиса");
+    OpenDialog1.Filter = QStringLiteral("Синтаксис (*.sss)|*.sss");
+    OpenDialog1.InitialDir = QStringLiteral(".");
+    if (!OpenDialog1.Execute(this)) return;
+  }
+  // A failed load empties the rules but leaves "&Загрузка" as it was.
+  if (Parse.LoadSyntax(OpenDialog1.FileName.c_str())) {
+    N5->setEnabled(true);
+    ToolButton4->setEnabled(true);
+  }
+}
