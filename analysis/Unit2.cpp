@@ -10,6 +10,8 @@
 
 #include "platform/qt/qt_text.h"
 
+TRamulixmisc0* Ramulixmisc0 = nullptr;
+
 namespace {
 
 constexpr int kColumnWidth = 169;
@@ -80,10 +82,12 @@ TRamulixmisc0::TRamulixmisc0(QWidget* parent) : QDialog(parent) {
   Settings.RemoveEmptyLinesOnLoad = Settings.RemoveEmptyLinesOnSave = Settings.FullSave =
       Settings.DefaultDragAction = false;
   ApplySettings(sbAll);
+  if (!Ramulixmisc0) Ramulixmisc0 = this;
 }
 
 TRamulixmisc0::~TRamulixmisc0() {
   ReleaseSettings(sbAll);
+  if (Ramulixmisc0 == this) Ramulixmisc0 = nullptr;
 }
 
 TSettingsEntries TRamulixmisc0::Entries() const {

@@ -43,3 +43,6 @@ class TRamulixmisc0 : public QDialog {
   void Button1Click();
   void Button2Click();
 };
+
+// The program's one options dialog while it exists (the form object of the designer).
+extern TRamulixmisc0* Ramulixmisc0;

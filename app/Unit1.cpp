@@ -99,6 +99,8 @@ TRamulixcn::TRamulixcn(TSettings* settings, QWidget* parent)
 
   TreeView1 = new TTreeView(&Nodes, this);
   TreeView1->setObjectName(QStringLiteral("TreeView1"));
+  // Node texts are drawn in the colours of the loaded rules, at TextScale.
+  TreeView1->SetHighlighter(&Parse, &TextScale);
   setCentralWidget(TreeView1);
 
   StatusBar1 = new QStatusBar(this);

@@ -1,12 +1,14 @@
 #include <QApplication>
 
-#include "analysis/settings.h"
+#include "analysis/Unit2.h"
 #include "app/Unit1.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  TSettings settings;  // owned here until the options dialog takes it over
-  TRamulixcn w(&settings);
+  TRamulixcn w;
+  // The options dialog comes second and owns the Settings every command reads.
+  TRamulixmisc0 options(&w);
+  w.Settings = &options.Settings;
   w.show();
   app.exec();
   return 0;

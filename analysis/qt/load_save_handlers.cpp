@@ -1,6 +1,81 @@
 // Source load and source save commands of the main window.
+#include <QElapsedTimer>
+#include <QLocale>
+
+#include "analysis/source_writer.h"
+#include "analysis/tree_builder.h"
 #include "app/Unit1.h"
+#include "platform/progress_text.h"
 
-void TRamulixcn::N5Click(QObject* Sender) {}
+namespace {
 
-void TRamulixcn::N6Click(QObject* Sender) {}
+// Progress in the status bar during a long command. The text follows every report, but the
+// panel is repainted only when its text changes and at most every 50 ms, so that a load of a
+// big file spends its time loading rather than painting.
+class TStatusProgress {
+ public:
+  TStatusProgress(TRamulixcn& window, std::string_view rest)
+      : window_(window), rest_(rest), separator_(QLocale().decimalPoint().toStdString()) {}
+
+  void Show(double percent) {
+    std::string text = FormatProgress(percent, separator_, rest_);
+    if (text == shown_ || (clock_.isValid() && clock_.elapsed() < 50)) return;
+    shown_ = std::move(text);
+    window_.SetStatusText(QString::fromStdString(shown_));
+    clock_.start();
+  }
+
+ private:
+  TRamulixcn& window_;
+  std::string_view rest_;
+  std::string separator_;
+  std::string shown_;
+  QElapsedTimer clock_;
+};
+
+}  // namespace
+
+void TRamulixcn::N5Click(QObject* Sender) {
+  OpenDialog2.Title = QStringLiteral("Выбрать файл");
+  OpenDialog2.Filter = QStringLiteral("Любой файл (*.*)|*.*");
+  OpenDialog2.InitialDir = QStringLiteral(".");
+  if (N5->isEnabled() && (!Sender || OpenDialog2.Execute(this))) {
+    TStatusProgress progress(*this, kLoadProgressRest);
+    TBuildHooks hooks;
+    hooks.Progress = [&](double fraction) { progress.Show(fraction * 100); };
+    hooks.BothPending = [&] {
+      MessageBox(nullptr, QStringLiteral("!!!"), QStringLiteral("?"), QMessageBox::NoIcon,
+                 QMessageBox::Ok);
+    };
+    LoadSourceTree(Parse, *Settings, Nodes, SourceList, OpenDialog2.FileName, hooks);
+  }
+  SetStatusText(QString());
+}
+
+void TRamulixcn::N6Click(QObject*) {
+  TTreeNode* root = SelectedSourceRoot();
+  if (!root) return;
+  SaveDialog1.FileName = std::string(root->Text());
+  SaveDialog1.Title = QStringLiteral("Сохранить в файл");
+  SaveDialog1.DefaultExt.clear();
+  SaveDialog1.Filter = QStringLiteral("Любой файл (*.*)|*.*");
+  SaveDialog1.InitialDir = QStringLiteral(".");
+  SaveDialog1.OverwritePrompt = true;
+  if (!SaveDialog1.Execute(this)) return;
+
+  TStatusProgress progress(*this, kSaveProgressRest);
+  TWriteOutcome outcome = WriteSource(Nodes, root, *Settings, SaveDialog1.FileName,
+                                      [&](double percent) { progress.Show(percent); });
+  SetStatusText(QString());
+  // Unlike the silent original, a file that cannot be written is reported: the old file is
+  // still there, and the user must know the new text is not.
+  if (outcome.Result == TWriteResult::CannotCreate || outcome.Result == TWriteResult::WriteFailed) {
+    QString name = QString::fromLocal8Bit(SaveDialog1.FileName.c_str());
+    QString text =
+        outcome.Result == TWriteResult::CannotCreate
+            ? QStringLiteral("Не удалось создать файл \"%1\":\n%2")
+            : QStringLiteral("Не удалось записать файл \"%1\":\n%2\n\nПрежний файл не изменён.");
+    MessageBox(this, text.arg(name, QString::fromLocal8Bit(outcome.Reason.c_str())),
+               QStringLiteral("Ошибка"), QMessageBox::Critical, QMessageBox::Ok);
+  }
+}

@@ -15,4 +15,5 @@ void TRamulixcn::N4Click(QObject* Sender) {
     N5->setEnabled(true);
     ToolButton4->setEnabled(true);
   }
+  TreeView1->viewport()->update();  // the colours come from the rules
 }
