@@ -14,66 +14,84 @@ TRamulixmisc0* Ramulixmisc0 = nullptr;
 
 namespace {
 
-constexpr int kColumnWidth = 169;
-constexpr int kEntryHeight = 44;
-
 // One entry field alone in a small group box captioned with the setting's name.
-QLineEdit* AddEntry(QWidget* group, int top, const QString& caption, const QString& text) {
-  auto* box = new QGroupBox(caption, group);
-  box->setGeometry(8, top, kColumnWidth - 16, kEntryHeight);
+QLineEdit* AddEntry(QVBoxLayout* column, const QString& caption, const QString& text) {
+  auto* box = new QGroupBox(caption);
   auto* edit = new QLineEdit(text, box);
-  edit->setGeometry(8, 17, kColumnWidth - 32, 21);
+  (new QVBoxLayout(box))->addWidget(edit);
+  column->addWidget(box);
   return edit;
 }
 
-QCheckBox* AddCheck(QWidget* group, int top, const QString& caption, bool checked) {
-  auto* box = new QCheckBox(caption, group);
-  box->setGeometry(10, top, kColumnWidth - 20, 20);
+QCheckBox* AddCheck(QVBoxLayout* column, const QString& caption, bool checked) {
+  auto* box = new QCheckBox(caption);
   box->setChecked(checked);
+  column->addWidget(box);
   return box;
 }
 
 }  // namespace
 
+// Laid out by layouts rather than fixed pixels, so that the captions fit whatever font the
+// desktop uses; the design size is the least size.
 TRamulixmisc0::TRamulixmisc0(QWidget* parent) : QDialog(parent) {
   setObjectName("Ramulixmisc0");
   setWindowTitle("Параметры");
   setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-  setFixedSize(345, 331);
+  setMinimumSize(345, 331);
 
   const TSettingsEntries defaults;
-  auto* syntax = new QGroupBox("&Синтаксис", this);
-  syntax->setGeometry(2, 2, kColumnWidth, 209);
-  Edit4 = AddEntry(syntax, 20, "&Признак переполнения", ToQString(defaults.Edit4));
-  Edit1 = AddEntry(syntax, 68, "У&далять крайние символы", ToQString(defaults.Edit1));
-  CheckBox1 = AddCheck(syntax, 116, "&Убирать пустые строки", defaults.CheckBox1);
-  Edit7 = AddEntry(syntax, 140, "Символы псевдо уровн&я", ToQString(defaults.Edit7));
+  auto* syntax = new QGroupBox("&Синтаксис");
+  auto* syntaxColumn = new QVBoxLayout(syntax);
+  Edit4 = AddEntry(syntaxColumn, "&Признак переполнения", ToQString(defaults.Edit4));
+  Edit1 = AddEntry(syntaxColumn, "У&далять крайние символы", ToQString(defaults.Edit1));
+  CheckBox1 = AddCheck(syntaxColumn, "&Убирать пустые строки", defaults.CheckBox1);
+  Edit7 = AddEntry(syntaxColumn, "Символы псевдо уровн&я", ToQString(defaults.Edit7));
+  syntaxColumn->addStretch();
 
-  auto* edit = new QGroupBox("Прав&ка", this);
-  edit->setGeometry(2, 214, kColumnWidth, 81);
-  auto* radio = new QGroupBox("По умолчани&ю", edit);
-  radio->setGeometry(8, 16, kColumnWidth - 16, 60);
-  RadioMove = new QRadioButton("Переме&щать", radio);
-  RadioMove->setGeometry(10, 16, kColumnWidth - 36, 18);
-  RadioDuplicate = new QRadioButton("Дублироват&ь", radio);
-  RadioDuplicate->setGeometry(10, 36, kColumnWidth - 36, 18);
+  auto* edit = new QGroupBox("Прав&ка");
+  auto* radio = new QGroupBox("По умолчани&ю");
+  (new QVBoxLayout(edit))->addWidget(radio);
+  auto* radioColumn = new QVBoxLayout(radio);
+  RadioMove = new QRadioButton("Переме&щать");
+  RadioDuplicate = new QRadioButton("Дублироват&ь");
+  radioColumn->addWidget(RadioMove);
+  radioColumn->addWidget(RadioDuplicate);
   RadioMove->setChecked(defaults.RadioGroup1 == 0);
+  RadioDuplicate->setChecked(defaults.RadioGroup1 != 0);
 
-  auto* save = new QGroupBox("С&охранение", this);
-  save->setGeometry(174, 2, kColumnWidth, 297);
-  Edit3 = AddEntry(save, 20, "Си&мволы перевода строки", ToQString(defaults.Edit3));
-  Edit5 = AddEntry(save, 68, "Уд&алять крайние символы", ToQString(defaults.Edit5));
-  CheckBox2 = AddCheck(save, 116, "У&бирать пустые строки", defaults.CheckBox2);
-  Edit6 = AddEntry(save, 140, "С&имволы нулевого отступа", ToQString(defaults.Edit6));
-  Edit2 = AddEntry(save, 188, "Сим&волы отступа", ToQString(defaults.Edit2));
-  CheckBox3 = AddCheck(save, 240, "Полное сох&ранение", defaults.CheckBox3);
+  auto* save = new QGroupBox("С&охранение");
+  auto* saveColumn = new QVBoxLayout(save);
+  Edit3 = AddEntry(saveColumn, "Си&мволы перевода строки", ToQString(defaults.Edit3));
+  Edit5 = AddEntry(saveColumn, "Уд&алять крайние символы", ToQString(defaults.Edit5));
+  CheckBox2 = AddCheck(saveColumn, "У&бирать пустые строки", defaults.CheckBox2);
+  Edit6 = AddEntry(saveColumn, "С&имволы нулевого отступа", ToQString(defaults.Edit6));
+  Edit2 = AddEntry(saveColumn, "Сим&волы отступа", ToQString(defaults.Edit2));
+  CheckBox3 = AddCheck(saveColumn, "Полное сох&ранение", defaults.CheckBox3);
+  saveColumn->addStretch();
 
-  Button2 = new QPushButton("Приме&нить", this);
-  Button2->setGeometry(40, 302, 97, 25);
+  auto* left = new QVBoxLayout;
+  left->addWidget(syntax);
+  left->addWidget(edit);
+  auto* columns = new QHBoxLayout;
+  columns->addLayout(left);
+  columns->addWidget(save);
+
+  Button2 = new QPushButton("Приме&нить");
   Button2->setAutoDefault(false);
-  Button1 = new QPushButton("И&гнорировать", this);
-  Button1->setGeometry(208, 302, 97, 25);
+  Button1 = new QPushButton("И&гнорировать");
   Button1->setDefault(true);  // Enter ignores
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(Button2);
+  buttons->addStretch();
+  buttons->addWidget(Button1);
+  buttons->addStretch();
+
+  auto* whole = new QVBoxLayout(this);
+  whole->addLayout(columns);
+  whole->addLayout(buttons);
+
   connect(Button2, &QPushButton::clicked, this, &TRamulixmisc0::Button2Click);
   connect(Button1, &QPushButton::clicked, this, &TRamulixmisc0::Button1Click);
 

@@ -1,5 +1,6 @@
 #include "view/qt/node_painter.h"
 
+#include <algorithm>
 #include <QPainter>
 #include <cmath>
 #include <cstdlib>
@@ -73,9 +74,11 @@ void TNodePainter::PaintRow(QPainter& p, const TNodeRow& row) {
   int textTop;
   if (ShrinksText(scale_)) {
     // Smaller text: erase the view's text, then hang the scaled text from a top moved down by
-    // half of what the scale takes off, which centres it.
-    if (right > left && bottom > top)
-      p.fillRect(QRect(left, top, right - left, bottom - top), look_.Background);
+    // half of what the scale takes off, which centres it. The view's text may reach the row's
+    // edges (its descenders do), so the erased strip takes the row's full height.
+    // Its text may also run past the rectangle up to the visible edge.
+    int end = std::max(right, look_.ClipRight);
+    if (end > left) p.fillRect(QRect(left, r.top(), end - left, r.height()), look_.Background);
     textTop = ScaledTextTop(top, bottom, scale_);
   } else {
     // Drawn over the view's own text, which the view centres in the row.
