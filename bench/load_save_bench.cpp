@@ -2,7 +2,8 @@
 // reference programs in the same run:
 //   load_save_bench [--rules FILE.rules] [--ref-dir DIR] FILE...
 // The rules default to the shipped C-family syntax source.
-// Each measurement runs in its own child process so that its peak memory is its own.
+// Each measurement runs in its own child process so that its peak memory is its own. CPU times
+// (user + system) are printed beside wall times: on a shared machine they move far less.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -17,6 +18,7 @@
 
 #include "analysis/source_writer.h"
 #include "analysis/tree_builder.h"
+#include "platform/file_writer.h"
 #include "syntax/syntax_encoder.h"
 #include "syntax/syntax_text.h"
 
@@ -28,9 +30,19 @@ double SecondsSince(Clock::time_point t) {
   return std::chrono::duration<double>(Clock::now() - t).count();
 }
 
-// Runs fn in a child; returns the child's wall time and peak resident KiB.
+double CpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return ts.tv_sec + ts.tv_nsec / 1e9;
+}
+
+double Seconds(const timeval& tv) {
+  return tv.tv_sec + tv.tv_usec / 1e6;
+}
+
+// Runs fn in a child; returns the child's wall time, CPU time and peak resident KiB.
 template <typename Fn>
-bool InChild(Fn fn, double* seconds, long* maxRssKib) {
+bool InChild(Fn fn, double* seconds, long* maxRssKib, double* cpu = nullptr) {
   fflush(stdout);
   auto start = Clock::now();
   pid_t pid = fork();
@@ -40,10 +52,12 @@ bool InChild(Fn fn, double* seconds, long* maxRssKib) {
   if (pid < 0 || wait4(pid, &status, 0, &usage) < 0) return false;
   *seconds = SecondsSince(start);
   *maxRssKib = usage.ru_maxrss;
+  if (cpu) *cpu = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-bool RunProgram(const std::vector<std::string>& args, double* seconds, long* maxRssKib) {
+bool RunProgram(const std::vector<std::string>& args, double* seconds, long* maxRssKib,
+                double* cpu = nullptr) {
   return InChild(
       [&] {
         std::vector<char*> argv;
@@ -55,7 +69,7 @@ bool RunProgram(const std::vector<std::string>& args, double* seconds, long* max
         execv(argv[0], argv.data());
         return false;
       },
-      seconds, maxRssKib);
+      seconds, maxRssKib, cpu);
 }
 
 // Compiles the readable rules into a syntax file for TParse::LoadSyntax; empty on failure.
@@ -116,17 +130,20 @@ int main(int argc, char** argv) {
     double mb = st.st_size / 1e6;
     printf("%s (%.1f MB)\n", file.c_str(), mb);
 
-    double refLoad = 0, refWrite = 0;
+    double refLoad = 0, refWrite = 0, refCpu = 0;
     long refRss = 0, rss = 0;
     if (!refDir.empty()) {
-      RunProgram({refDir + "/ref_lines", file}, &refLoad, &refRss);
-      printf("  ref_lines           %7.3f s  %7.1f MB/s  peak %6.0f MB (%.1fx file)\n", refLoad,
-             mb / refLoad, refRss / 1024.0, refRss * 1024.0 / st.st_size);
+      RunProgram({refDir + "/ref_lines", file}, &refLoad, &refRss, &refCpu);
+      printf("  ref_lines           %7.3f s  %7.1f MB/s  peak %6.0f MB (%.1fx file)  cpu %.3f s\n",
+             refLoad, mb / refLoad, refRss / 1024.0, refRss * 1024.0 / st.st_size, refCpu);
       RunProgram({refDir + "/ref_write", file, out}, &refWrite, &rss);
       printf("  ref_write (load+save) %5.3f s\n", refWrite);
     }
 
-    // Load alone; the child reports its own phase times through a pipe.
+    // Load, then save twice: once as the editor saves, once by hand to time the commit (the
+    // flush of the last block, fsync and rename) apart from rendering and writing. The child
+    // reports its phase times through a pipe.
+    enum { kLoad, kLoadCpu, kSave, kSaveCpu, kRender, kCommit, kNodes, kTimes };
     int fds[2];
     if (pipe(fds) != 0) return 1;
     double wall = 0;
@@ -134,19 +151,32 @@ int main(int argc, char** argv) {
         [&] {
           Loaded l;
           if (!l.parse.LoadSyntax(rules.c_str())) return false;
+          double times[kTimes] = {};
           auto t0 = Clock::now();
+          double c0 = CpuSeconds();
           l.root = LoadSourceTree(l.parse, l.settings, l.nodes, l.sources, file);
-          double load = SecondsSince(t0);
+          times[kLoadCpu] = CpuSeconds() - c0;
+          times[kLoad] = SecondsSince(t0);
           if (!l.root) return false;
           auto t1 = Clock::now();
+          double c1 = CpuSeconds();
           TWriteOutcome w = WriteSource(l.nodes, l.root, l.settings, out);
-          double save = SecondsSince(t1);
-          double times[3] = {load, save, double(l.nodes.Count())};
+          times[kSaveCpu] = CpuSeconds() - c1;
+          times[kSave] = SecondsSince(t1);
+          TSafeFileWriter writer;
+          if (!writer.Open(out)) return false;
+          auto t2 = Clock::now();
+          RenderSource(l.nodes, l.root, l.settings, [&](std::string_view s) { writer.Write(s); });
+          auto t3 = Clock::now();
+          if (!writer.Commit()) return false;
+          times[kRender] = std::chrono::duration<double>(t3 - t2).count();
+          times[kCommit] = SecondsSince(t3);
+          times[kNodes] = double(l.nodes.Count());
           if (write(fds[1], times, sizeof times) != sizeof times) return false;
           return w.Result == TWriteResult::Written;
         },
         &wall, &rss);
-    double times[3] = {};
+    double times[kTimes] = {};
     close(fds[1]);
     bool got = read(fds[0], times, sizeof times) == sizeof times;
     close(fds[0]);
@@ -156,12 +186,20 @@ int main(int argc, char** argv) {
     }
     struct stat outSt {};
     stat(out.c_str(), &outSt);
-    printf("  ramulix load        %7.3f s  %7.1f MB/s  peak %6.0f MB (%.1fx file)  %.0f nodes\n",
-           times[0], mb / times[0], rss / 1024.0, rss * 1024.0 / st.st_size, times[2]);
-    printf("  ramulix save        %7.3f s  %7.1f MB/s written\n", times[1],
-           outSt.st_size / 1e6 / times[1]);
+    double outMb = outSt.st_size / 1e6;
+    printf(
+        "  ramulix load        %7.3f s  %7.1f MB/s  peak %6.0f MB (%.1fx file)  cpu %.3f s"
+        "  %.0f nodes\n",
+        times[kLoad], mb / times[kLoad], rss / 1024.0, rss * 1024.0 / st.st_size, times[kLoadCpu],
+        times[kNodes]);
+    printf("  ramulix save        %7.3f s  %7.1f MB/s written  cpu %.3f s\n", times[kSave],
+           outMb / times[kSave], times[kSaveCpu]);
+    double again = times[kRender] + times[kCommit];
+    printf("    again: render+write %.3f s (%.1f MB/s), commit with fsync %.3f s (%.0f%%)\n",
+           times[kRender], outMb / times[kRender], times[kCommit], 100 * times[kCommit] / again);
     if (refLoad > 0)
-      printf("  load time / ref_lines = %.2f (target <= 0.50)\n", times[0] / refLoad);
+      printf("  load time / ref_lines = %.2f wall, %.2f cpu (target <= 0.50)\n",
+             times[kLoad] / refLoad, times[kLoadCpu] / refCpu);
   }
   unlink(out.c_str());
   unlink(rules.c_str());
