@@ -50,49 +50,71 @@ size_t FirstToEscape(std::string_view text) {
   return i;
 }
 
-void Escape(std::string& text) {
+}  // namespace
+
+std::string_view TrimmedView(std::string_view text, std::string_view set) {
+  if (set.empty() || text.empty()) return text;
+  // Repeating the per-byte passes until nothing changes removes exactly the edge bytes that
+  // belong to the set, so one scan from each end gives the same result. Sets are a few bytes;
+  // the usual one and two byte sets are tested without a call.
+  size_t begin = 0, end = text.size();
+  auto trim = [&](auto inSet) {
+    while (begin < end && inSet(text[begin])) ++begin;
+    while (end > begin && inSet(text[end - 1])) --end;
+  };
+  if (set.size() == 1)
+    trim([a = set[0]](char c) { return c == a; });
+  else if (set.size() == 2)
+    trim([a = set[0], b = set[1]](char c) { return c == a || c == b; });
+  else
+    trim([&](char c) { return std::memchr(set.data(), c, set.size()) != nullptr; });
+  return text.substr(begin, end - begin);
+}
+
+void TrimBytes(std::string& text, std::string_view set) {
+  std::string_view kept = TrimmedView(text, set);
+  if (kept.size() == text.size()) return;
+  size_t begin = kept.data() - text.data();
+  text.erase(begin + kept.size());
+  text.erase(0, begin);
+}
+
+std::string_view EscapedView(std::string_view text, std::string& scratch) {
   // Most lines need nothing: find the first byte that does before counting.
   size_t first = FirstToEscape(text);
-  if (first == text.size()) return;
+  if (first == text.size()) return text;
   size_t extra = 0;
   for (size_t i = first; i < text.size(); ++i) {
     unsigned char c = uint8_t(text[i]);
     extra += c == '\\' ? 1 : c < 0x20 ? 3 : 0;
   }
   static const char kDigits[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(text.size() + extra);
-  for (unsigned char c : text) {
+  scratch.resize(text.size() + extra);
+  char* out = scratch.data();
+  std::memcpy(out, text.data(), first);
+  out += first;
+  for (size_t i = first; i < text.size(); ++i) {
+    unsigned char c = uint8_t(text[i]);
     if (c == '\\') {
-      out += "\\\\";
+      *out++ = '\\';
+      *out++ = '\\';
     } else if (c < 0x20) {
-      out += "\\x";
-      out += kDigits[c >> 4];
-      out += kDigits[c & 15];
+      *out++ = '\\';
+      *out++ = 'x';
+      *out++ = kDigits[c >> 4];
+      *out++ = kDigits[c & 15];
     } else {
-      out += char(c);
+      *out++ = char(c);
     }
   }
-  text.swap(out);
-}
-
-}  // namespace
-
-void TrimBytes(std::string& text, std::string_view set) {
-  if (set.empty() || text.empty()) return;
-  // Repeating the per-byte passes until nothing changes removes exactly the edge bytes that
-  // belong to the set, so one scan from each end gives the same result. Sets are a few bytes.
-  auto inSet = [&](char c) { return std::memchr(set.data(), c, set.size()) != nullptr; };
-  size_t begin = 0, end = text.size();
-  while (begin < end && inSet(text[begin])) ++begin;
-  while (end > begin && inSet(text[end - 1])) --end;
-  if (begin == 0 && end == text.size()) return;
-  text.erase(end);
-  text.erase(0, begin);
+  return scratch;
 }
 
 void ConvertNodeText(std::string& text, bool load, unsigned steps, const TSettings& settings) {
   if (!load && (steps & ctEscape)) Unescape(text);
   if (steps & ctTrim) TrimBytes(text, load ? settings.LoadTrimChars : settings.SaveTrimChars);
-  if (load && (steps & ctEscape)) Escape(text);
+  if (load && (steps & ctEscape)) {
+    std::string scratch;
+    if (EscapedView(text, scratch).size() != text.size()) text.swap(scratch);
+  }
 }

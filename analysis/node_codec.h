@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "analysis/settings.h"
 
@@ -12,3 +13,10 @@ enum : unsigned { ctEscape = 0x1, ctTrim = 0x2 };
 void ConvertNodeText(std::string& text, bool load, unsigned steps, const TSettings& settings);
 // Trims every leading and trailing byte that belongs to set.
 void TrimBytes(std::string& text, std::string_view set);
+
+// The same steps on views, for the hot paths that should not copy a line twice. Each returns a
+// view of text itself when the step changes nothing, else of the result stored in scratch.
+// What is left of text after trimming the bytes of set from both ends.
+std::string_view TrimmedView(std::string_view text, std::string_view set);
+// text escaped in the load direction.
+std::string_view EscapedView(std::string_view text, std::string& scratch);

@@ -60,6 +60,25 @@ TEST(NodeCodec, TrimSetIsReadAtEveryCall) {
   EXPECT_EQ(text, "X");
 }
 
+// Sets of one, two and more bytes take different paths.
+TEST(NodeCodec, TrimmedViewCutsTheEdgesOnly) {
+  const struct {
+    std::string in, set, out;
+  } cases[] = {
+      {"xxaxbxx", "x", "axb"}, {"xy axb yx", "xy", " axb "}, {" \t\ra \tb\r\t ", " \t\r", "a \tb"},
+      {"xxx", "x", ""},        {"abc", "xyz", "abc"},        {"", "x", ""},
+      {" a ", "", " a "},
+  };
+  for (const auto& c : cases) {
+    std::string_view kept = TrimmedView(c.in, c.set);
+    EXPECT_EQ(kept, c.out) << "input \"" << c.in << "\" set \"" << c.set << "\"";
+    if (!kept.empty()) {  // a view of the input, never a copy
+      EXPECT_GE(kept.data(), c.in.data());
+      EXPECT_LE(kept.data() + kept.size(), c.in.data() + c.in.size());
+    }
+  }
+}
+
 // Escaping on load and unescaping on save gives every byte string back, including backslashes
 // next to "x" and hex digits.
 TEST(NodeCodec, EscapeThenUnescapeRoundTrips) {

@@ -79,8 +79,10 @@ class Builder {
   }
 
   void FinishLine(uint8_t r) {
-    ConvertNodeText(lineText_, true, ctTrim, settings_);
-    bool empty = lineText_.empty();
+    // The line is trimmed and escaped as views of lineText_, so the bytes are copied once more,
+    // into the tree, only.
+    std::string_view line = TrimmedView(lineText_, settings_.LoadTrimChars);
+    bool empty = line.empty();
     if (r == srOpen) {
       if (RemoveEmpty() && empty) {
         ++pendingOpens_;
@@ -119,25 +121,26 @@ class Builder {
     } else {
       for (; pendingCloses_ > 0; --pendingCloses_) CloseOutward(false);
     }
-    if (prevPseudoDepth_ > 0) PrefixPseudoLine();
+    if (prevPseudoDepth_ > 0) line = PrefixPseudoLine(line);
     if (pseudoDepth_ == 0) pseudoIndent_ = 0;
     prevPseudoDepth_ = pseudoDepth_;
-    ConvertNodeText(lineText_, true, ctEscape, settings_);
-    lastAdded_ = nodes_.AddChild(parent_, lineText_);
+    lastAdded_ = nodes_.AddChild(parent_, EscapedView(line, escaped_));
     lineText_.clear();
   }
 
-  // A line inside (or closing) a pseudo level reads: fill characters, markers, text.
-  void PrefixPseudoLine() {
+  // A line inside (or closing) a pseudo level reads: fill characters, markers, text. Returns the
+  // prefixed line, kept in prefixed_.
+  std::string_view PrefixPseudoLine(std::string_view line) {
     if (pseudoDepth_ == 0) prevPseudoDepth_ = 0;
     const std::string& chars = settings_.PseudoLevelChars;
-    if (chars.empty()) return;
+    if (chars.empty()) return line;
     std::string marker = chars.size() >= 2 ? chars.substr(1) : chars.substr(0, 1);
-    std::string prefix;
-    for (uint32_t i = 0; i < prevPseudoDepth_; ++i) prefix += marker;
     if (pseudoDepth_ == 0)  // the closing line: never below zero
       pseudoIndent_ = pseudoOpenLength_ > pseudoIndent_ ? 0 : pseudoIndent_ - pseudoOpenLength_;
-    lineText_.insert(0, std::string(pseudoIndent_, chars[0]) + prefix);
+    prefixed_.assign(pseudoIndent_, chars[0]);
+    for (uint32_t i = 0; i < prevPseudoDepth_; ++i) prefixed_ += marker;
+    prefixed_ += line;
+    return prefixed_;
   }
 
   TParse& parse_;
@@ -146,6 +149,7 @@ class Builder {
   const TBuildHooks& hooks_;
   std::string overflowMark_;
   std::string lineText_;
+  std::string prefixed_, escaped_;  // room for the rare lines that trimming cannot just cut
   TTreeNode* parent_ = nullptr;
   TTreeNode* lastAdded_ = nullptr;
   // Wider than the 16 bits they once had, so that a long run of events cannot wrap around.

@@ -1,6 +1,7 @@
 // Load (scan + build) and save of large sources with a C-family rule set, beside the plain
 // reference programs in the same run:
-//   load_save_bench [--rules FILE.rules] [--ref-dir DIR] FILE...
+//   load_save_bench [--rules FILE.rules] [--ref-dir DIR] [--load-only] FILE...
+// --load-only skips the saves (for profiling the load).
 // The rules default to the shipped C-family syntax source.
 // Each measurement runs in its own child process so that its peak memory is its own. CPU times
 // (user + system) are printed beside wall times: on a shared machine they move far less.
@@ -106,16 +107,20 @@ struct Loaded {
 int main(int argc, char** argv) {
   std::string refDir, rulesPath = RAMULIX_SOURCE_DIR "/syntaxes/c.rules";
   std::vector<std::string> files;
+  bool loadOnly = false;
   for (int i = 1; i < argc; ++i) {
     if (!strcmp(argv[i], "--ref-dir") && i + 1 < argc)
       refDir = argv[++i];
+    else if (!strcmp(argv[i], "--load-only"))
+      loadOnly = true;
     else if (!strcmp(argv[i], "--rules") && i + 1 < argc)
       rulesPath = argv[++i];
     else
       files.push_back(argv[i]);
   }
   if (files.empty()) {
-    fprintf(stderr, "usage: %s [--rules FILE.rules] [--ref-dir DIR] FILE...\n", argv[0]);
+    fprintf(stderr, "usage: %s [--rules FILE.rules] [--ref-dir DIR] [--load-only] FILE...\n",
+            argv[0]);
     return 2;
   }
   std::string rules = WriteRules(rulesPath);
@@ -158,6 +163,8 @@ int main(int argc, char** argv) {
           times[kLoadCpu] = CpuSeconds() - c0;
           times[kLoad] = SecondsSince(t0);
           if (!l.root) return false;
+          times[kNodes] = double(l.nodes.Count());
+          if (loadOnly) return write(fds[1], times, sizeof times) == sizeof times;
           auto t1 = Clock::now();
           double c1 = CpuSeconds();
           TWriteOutcome w = WriteSource(l.nodes, l.root, l.settings, out);
@@ -171,7 +178,6 @@ int main(int argc, char** argv) {
           if (!writer.Commit()) return false;
           times[kRender] = std::chrono::duration<double>(t3 - t2).count();
           times[kCommit] = SecondsSince(t3);
-          times[kNodes] = double(l.nodes.Count());
           if (write(fds[1], times, sizeof times) != sizeof times) return false;
           return w.Result == TWriteResult::Written;
         },
@@ -192,11 +198,13 @@ int main(int argc, char** argv) {
         "  %.0f nodes\n",
         times[kLoad], mb / times[kLoad], rss / 1024.0, rss * 1024.0 / st.st_size, times[kLoadCpu],
         times[kNodes]);
-    printf("  ramulix save        %7.3f s  %7.1f MB/s written  cpu %.3f s\n", times[kSave],
-           outMb / times[kSave], times[kSaveCpu]);
-    double again = times[kRender] + times[kCommit];
-    printf("    again: render+write %.3f s (%.1f MB/s), commit with fsync %.3f s (%.0f%%)\n",
-           times[kRender], outMb / times[kRender], times[kCommit], 100 * times[kCommit] / again);
+    if (!loadOnly) {
+      printf("  ramulix save        %7.3f s  %7.1f MB/s written  cpu %.3f s\n", times[kSave],
+             outMb / times[kSave], times[kSaveCpu]);
+      double again = times[kRender] + times[kCommit];
+      printf("    again: render+write %.3f s (%.1f MB/s), commit with fsync %.3f s (%.0f%%)\n",
+             times[kRender], outMb / times[kRender], times[kCommit], 100 * times[kCommit] / again);
+    }
     if (refLoad > 0)
       printf("  load time / ref_lines = %.2f wall, %.2f cpu (target <= 0.50)\n",
              times[kLoad] / refLoad, times[kLoadCpu] / refCpu);
