@@ -102,6 +102,7 @@ TRamulixcn::TRamulixcn(TSettings* settings, QWidget* parent)
   // Node texts are drawn in the colours of the loaded rules, at TextScale.
   TreeView1->SetHighlighter(&Parse, &TextScale);
   setCentralWidget(TreeView1);
+  SetUpNodeEditing();
 
   StatusBar1 = new QStatusBar(this);
   StatusBar1->setObjectName(QStringLiteral("StatusBar1"));

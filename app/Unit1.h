@@ -32,6 +32,7 @@ class QPainter;
 class QStatusBar;
 class QToolBar;
 class QToolButton;
+class TNodeEditDelegate;
 
 class TRamulixcn : public QMainWindow {
   Q_OBJECT
@@ -130,6 +131,9 @@ class TRamulixcn : public QMainWindow {
   void ReleaseBranchEntries();
   void TreeView1KeyPress(QObject* Sender, char& Key);
   void TreeView1Editing(QObject* Sender, TTreeNode* Node, bool& AllowEdit);
+  // In-place editing of TreeView1: its editor, the click that opens it and the Enter key.
+  void SetUpNodeEditing();
+  TNodeEditDelegate* NodeEditor = nullptr;
   // --- Move, duplicate, drag and drop (editing/qt/move_handlers.cpp) ---
   void N30Click(QObject* Sender);
   void N32Click(QObject* Sender);

@@ -1,24 +1,95 @@
-// Node editing commands of the main window.
+// Node editing commands of the main window: each handler runs one core command on the selected
+// node; the tree view follows the tree through its model.
+#include <QKeyEvent>
+
 #include "app/Unit1.h"
+#include "editing/node_commands.h"
+#include "editing/qt/node_editor.h"
+#include "platform/code_page.h"
 
-void TRamulixcn::N24Click(QObject* Sender) {}
+namespace {
+// Hands the tree view's character keys to TreeView1KeyPress and passes them on unchanged.
+class TKeyPressFilter : public QObject {
+ public:
+  explicit TKeyPressFilter(TRamulixcn* form) : QObject(form->TreeView1), form_(form) {}
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    // Only keys meant for the tree itself: an open editor passes the Enter it does not use back
+    // up to the tree, which must not start a new edit.
+    if (e->type() == QEvent::KeyPress && watched == form_->TreeView1 &&
+        form_->TreeView1->hasFocus()) {
+      QString text = static_cast<QKeyEvent*>(e)->text();
+      uint8_t byte;
+      if (text.size() == 1 && UnicodeToCp1251(text[0].unicode(), byte)) {
+        char key = static_cast<char>(byte);
+        form_->TreeView1KeyPress(form_->TreeView1, key);
+      }
+    }
+    return false;
+  }
 
-void TRamulixcn::N18Click(QObject* Sender) {}
+ private:
+  TRamulixcn* form_;
+};
+}  // namespace
 
-void TRamulixcn::N20Click(QObject* Sender) {}
+void TRamulixcn::SetUpNodeEditing() {
+  NodeEditor = new TNodeEditDelegate(TreeView1->Model(), TreeView1);
+  NodeEditor->Editing = [this] {
+    bool allow = true;
+    TreeView1Editing(TreeView1, Nodes.Selected(), allow);
+    return allow;
+  };
+  TreeView1->setItemDelegate(NodeEditor);
+  // Label editing: a click on the selected node's text opens the editor too.
+  TreeView1->setEditTriggers(QAbstractItemView::SelectedClicked);
+  TreeView1->installEventFilter(new TKeyPressFilter(this));
+}
 
-void TRamulixcn::N19Click(QObject* Sender) {}
+void TRamulixcn::N24Click(QObject*) {
+  NewSourceRoot(Nodes, SourceList);
+}
 
-void TRamulixcn::N14Click(QObject* Sender) {}
+void TRamulixcn::N18Click(QObject*) {
+  AddBefore(Nodes);
+}
 
-void TRamulixcn::N12Click(QObject* Sender) {}
+void TRamulixcn::N20Click(QObject*) {
+  AddInside(Nodes);
+}
 
-void TRamulixcn::N15Click(QObject* Sender) {}
+void TRamulixcn::N19Click(QObject*) {
+  AddAfter(Nodes);
+}
 
-void TRamulixcn::N13Click(QObject* Sender) {}
+void TRamulixcn::N14Click(QObject*) {
+  DeleteLeaves(Nodes);
+}
 
-void TRamulixcn::ReleaseBranchEntries() {}
+void TRamulixcn::N12Click(QObject*) {
+  DeleteNode(Nodes);
+}
 
-void TRamulixcn::TreeView1KeyPress(QObject* Sender, char& Key) {}
+void TRamulixcn::N15Click(QObject*) {
+  ExpandBranch(Nodes);
+}
 
-void TRamulixcn::TreeView1Editing(QObject* Sender, TTreeNode* Node, bool& AllowEdit) {}
+void TRamulixcn::N13Click(QObject*) {
+  CollapseBranch(Nodes);
+}
+
+void TRamulixcn::ReleaseBranchEntries() {
+  ::ReleaseBranchEntries(Nodes);
+}
+
+void TRamulixcn::TreeView1KeyPress(QObject*, char& Key) {
+  if (Key != '\r' || !SelectedSourceRoot()) return;
+  // The editor asks TreeView1Editing itself; asking first spares Qt's warning on a refusal.
+  bool allow = true;
+  TreeView1Editing(TreeView1, Nodes.Selected(), allow);
+  if (allow) TreeView1->edit(TreeView1->Model()->IndexOf(Nodes.Selected()));
+}
+
+void TRamulixcn::TreeView1Editing(QObject*, TTreeNode*, bool& AllowEdit) {
+  // The node being edited is the selected one.
+  AllowEdit = ::TreeView1Editing(Nodes);
+}

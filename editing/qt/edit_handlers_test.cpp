@@ -1,0 +1,128 @@
+// The node editing commands in the main window: in-place editing by Enter, and the same command
+// reached by its shortcut and by its tool button.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+
+#include "app/Unit1.h"
+#include "tests/tree_text.h"
+
+namespace {
+
+QStringList warnings;
+void RecordWarning(QtMsgType type, const QMessageLogContext&, const QString& text) {
+  if (type == QtWarningMsg) warnings << text;
+}
+
+class EditHandlers : public testing::Test {
+ protected:
+  void SetUp() override {
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.TreeView1->setFocus();
+  }
+  // The open in-place editor, or null.
+  QLineEdit* Editor() {
+    for (QLineEdit* e : w.TreeView1->viewport()->findChildren<QLineEdit*>())
+      if (e->isVisible()) return e;
+    return nullptr;
+  }
+  void Press(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), mods);
+    QApplication::processEvents();
+  }
+  // Tree text as in BuildTree, "_" for an empty node text.
+  static void Dump(const TTreeNode* n, std::string& out) {
+    out += n->Text().empty() ? std::string_view("_") : n->Text();
+    if (!n->HasChildren()) return;
+    out += '{';
+    for (uint32_t i = 0; i < n->Count(); ++i) {
+      if (i) out += ' ';
+      Dump(n->Item(i), out);
+    }
+    out += '}';
+  }
+  std::string Tree() {
+    std::string out;
+    for (uint32_t i = 0; i < w.Nodes.RootCount(); ++i) {
+      if (i) out += ' ';
+      Dump(w.Nodes.Root(i), out);
+    }
+    return out;
+  }
+
+  TRamulixcn w;
+};
+
+TEST_F(EditHandlers, EnterEditsInnerNodesButNeverSourceRoots) {
+  bool allow = true;
+  w.TreeView1Editing(w.TreeView1, nullptr, allow);
+  EXPECT_FALSE(allow) << "nothing selected";
+  w.N24Click(nullptr);
+  TTreeNode* root = w.Nodes.Selected();
+  ASSERT_NE(root, nullptr);
+  Press(Qt::Key_Return);
+  EXPECT_EQ(Editor(), nullptr) << "a source root is never edited";
+  w.TreeView1->edit(w.TreeView1->Model()->IndexOf(root));  // as a click on its text would
+  EXPECT_EQ(Editor(), nullptr);
+  EXPECT_EQ(root->Text(), "New source");
+
+  w.N20Click(nullptr);
+  w.Nodes.Select(root->GetFirstChild());
+  warnings.clear();
+  QtMessageHandler old = qInstallMessageHandler(RecordWarning);
+  Press(Qt::Key_Return);
+  QLineEdit* e = Editor();
+  ASSERT_NE(e, nullptr);
+  e->insert(QString::fromUtf16(u"узел"));
+  Press(Qt::Key_Return);
+  EXPECT_EQ(root->GetFirstChild()->Text(), "\xF3\xE7\xE5\xEB");
+  qInstallMessageHandler(old);
+  EXPECT_EQ(Editor(), nullptr);
+  EXPECT_TRUE(warnings.isEmpty()) << "the Enter that confirms tries no second edit: "
+                                  << warnings.join(' ').toStdString();
+}
+
+struct Route {
+  const char* item;  // the menu item, for the message
+  int key;           // its shortcut
+  Qt::KeyboardModifiers mods;
+  QToolButton* TRamulixcn::*button;
+  const char* once;   // the tree after one use, from "r{a b}" with "a" selected
+  const char* twice;  // and after the second
+};
+
+void PrintTo(const Route& r, std::ostream* os) {
+  *os << r.item;
+}
+
+class ShortcutAndButton : public EditHandlers, public testing::WithParamInterface<Route> {};
+
+TEST_P(ShortcutAndButton, ReachTheSameCommand) {
+  const Route& r = GetParam();
+  BuildTree(w.Nodes, "r{a b}");
+  w.Nodes.Select(Find(w.Nodes, "a"));
+  w.TreeView1->setFocus();
+  Press(r.key, r.mods);
+  EXPECT_EQ(Tree(), r.once) << "by the shortcut";
+  (w.*r.button)->click();
+  QApplication::processEvents();
+  EXPECT_EQ(Tree(), r.twice) << "by the tool button";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EditHandlers, ShortcutAndButton,
+    testing::Values(Route{"N18", Qt::Key_Insert, Qt::ControlModifier, &TRamulixcn::ToolButton7,
+                          "r{_ a b}", "r{_ _ a b}"},
+                    Route{"N20", Qt::Key_Insert, Qt::NoModifier, &TRamulixcn::ToolButton8,
+                          "r{a{_} b}", "r{a{_ _} b}"},
+                    Route{"N12", Qt::Key_Delete, Qt::ControlModifier, &TRamulixcn::ToolButton9,
+                          "r{b}", "r"},
+                    Route{"N24", Qt::Key_F3, Qt::ShiftModifier, &TRamulixcn::ToolButton3,
+                          "r{a b} New source", "r{a b} New source New source"}));
+
+}  // namespace
