@@ -33,7 +33,8 @@ class TKeyPressFilter : public QObject {
 }  // namespace
 
 void TRamulixcn::SetUpNodeEditing() {
-  NodeEditor = new TNodeEditDelegate(TreeView1->Model(), TreeView1);
+  // The view's own delegate keeps drawing the rows.
+  NodeEditor = new TNodeEditDelegate(TreeView1->Model(), TreeView1->itemDelegate(), TreeView1);
   NodeEditor->Editing = [this] {
     bool allow = true;
     TreeView1Editing(TreeView1, Nodes.Selected(), allow);

@@ -36,8 +36,23 @@ void TCp1251Validator::fixup(QString& text) const {
   if (Refused) Refused(Cp1251RefusalText(text));
 }
 
-TNodeEditDelegate::TNodeEditDelegate(TTreeModel* model, QObject* parent)
-    : QStyledItemDelegate(parent), model_(model) {}
+TNodeEditDelegate::TNodeEditDelegate(TTreeModel* model, QAbstractItemDelegate* drawing,
+                                     QObject* parent)
+    : QStyledItemDelegate(parent), model_(model), drawing_(drawing) {}
+
+void TNodeEditDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const {
+  if (drawing_)
+    drawing_->paint(painter, option, index);
+  else
+    QStyledItemDelegate::paint(painter, option, index);
+}
+
+QSize TNodeEditDelegate::sizeHint(const QStyleOptionViewItem& option,
+                                  const QModelIndex& index) const {
+  return drawing_ ? drawing_->sizeHint(option, index)
+                  : QStyledItemDelegate::sizeHint(option, index);
+}
 
 QWidget* TNodeEditDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
                                          const QModelIndex&) const {

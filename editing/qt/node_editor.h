@@ -28,16 +28,22 @@ class TCp1251Validator : public QValidator {
   std::function<void(const QString&)> Refused;
 };
 
+// Edits node texts; drawing and row sizes stay with `drawing` (the view's own delegate) when
+// one is given.
 class TNodeEditDelegate : public QStyledItemDelegate {
   Q_OBJECT
  public:
-  TNodeEditDelegate(TTreeModel* model, QObject* parent = nullptr);
+  TNodeEditDelegate(TTreeModel* model, QAbstractItemDelegate* drawing = nullptr,
+                    QObject* parent = nullptr);
 
   // Asked before every edit starts (the form's OnEditing); an edit it refuses never opens.
   std::function<bool()> Editing;
   // Told the message of a refused text; by default shown as a tool tip at the editor.
   std::function<void(const QString&)> Refused;
 
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                         const QModelIndex& index) const override;
   void setEditorData(QWidget* editor, const QModelIndex& index) const override;
@@ -48,4 +54,5 @@ class TNodeEditDelegate : public QStyledItemDelegate {
  private:
   void Report(QLineEdit* editor, const QString& message) const;
   TTreeModel* model_;
+  QAbstractItemDelegate* drawing_;
 };

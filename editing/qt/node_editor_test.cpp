@@ -23,7 +23,7 @@ class NodeEditor : public testing::Test {
  protected:
   void SetUp() override {
     BuildTree(t, "r{a b}");
-    delegate = new TNodeEditDelegate(view.Model(), &view);
+    delegate = new TNodeEditDelegate(view.Model(), view.itemDelegate(), &view);
     delegate->Editing = [this] { return TreeView1Editing(t); };
     delegate->Refused = [this](const QString& m) { messages << m; };
     view.setItemDelegate(delegate);
@@ -107,4 +107,23 @@ TEST_F(NodeEditor, UnconfirmableTextIsNeverStoredWhenTheEditorCloses) {
   EXPECT_TRUE(messages[0].contains(QString::fromUtf16(u"«\U0001F600»")));
 }
 
+}  // namespace
+
+namespace {
+TEST(NodeEditDelegate, LeavesDrawingToTheViewsDelegate) {
+  struct Drawing : QStyledItemDelegate {
+    mutable int painted = 0;
+    void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
+      ++painted;
+      QStyledItemDelegate::paint(p, o, i);
+    }
+  } drawing;
+  TTreeNodes t;
+  BuildTree(t, "r s");
+  TTreeView view(&t);
+  view.setItemDelegate(new TNodeEditDelegate(view.Model(), &drawing, &view));
+  view.resize(200, 100);
+  view.grab();
+  EXPECT_EQ(drawing.painted, 2);
+}
 }  // namespace
