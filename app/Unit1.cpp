@@ -1,5 +1,6 @@
 #include "app/Unit1.h"
 
+#include <unistd.h>
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
@@ -14,8 +15,12 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <exception>
 
+#include "platform/handoff_text.h"
+#include "platform/qt/help_viewer.h"
 #include "platform/qt/qt_text.h"
+#include "view/Unit3.h"
 
 namespace {
 
@@ -90,12 +95,17 @@ class TRamulixcn::TEntryMirror : public TMenuEntryObserver {
 
 TRamulixcn::TRamulixcn(TSettings* settings, QWidget* parent)
     : QMainWindow(parent), Settings(settings ? settings : &ownSettings_) {
+  // The images live in the static UI library; this reference keeps them linked in.
+  Q_INIT_RESOURCE(ramulix);
   setObjectName(QStringLiteral("Ramulixcn"));
   setWindowTitle(QStringLiteral("Ramulix"));
+  setWindowIcon(QIcon(QStringLiteral(":/images/ramulix.png")));
   resize(400, 300);
   if (QScreen* s = QGuiApplication::primaryScreen())
     move(s->availableGeometry().center() - rect().center());
   MessageBox = DefaultMessageBox;
+  ShowHelpKeyword = [](const QString& keyword) { ::ShowHelpKeyword(keyword); };
+  ShowModal = [](QDialog* d) { return d->exec(); };
 
   TreeView1 = new TTreeView(&Nodes, this);
   TreeView1->setObjectName(QStringLiteral("TreeView1"));
@@ -284,7 +294,7 @@ void TRamulixcn::CreateToolBar() {
   ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
   addToolBar(Qt::RightToolBarArea, ToolBar1);
   for (int i = 0; i < 8; ++i)
-    ImageList1.push_back(QIcon(QStringLiteral(":/images/tool%1.svg").arg(i)));
+    ImageList1.push_back(QIcon(QStringLiteral(":/images/tool%1.png").arg(i)));
 
   auto button = [this](QToolButton*& b, const char* name) {
     b = new QToolButton(ToolBar1);
@@ -421,7 +431,10 @@ void TRamulixcn::N35Click(QObject*) {
   if (ShowHelpKeyword) ShowHelpKeyword(QStringLiteral("О управлении"));
 }
 
-void TRamulixcn::N31Click(QObject*) {}
+void TRamulixcn::N31Click(QObject*) {
+  if (!Ramulixabout) Ramulixabout = new TRamulixabout(this);
+  ShowModal(Ramulixabout);
+}
 
 void TRamulixcn::SetStatusText(const QString& text) {
   StatusPanel->setText(text);
@@ -434,18 +447,62 @@ QString TRamulixcn::StatusText() const {
 
 // --- Hand-off ---
 
-void TRamulixcn::FormActivate() {}
+void TRamulixcn::FormActivate() {
+  if (!HandOffReceived && OwnHandOffText) SendHandOff(*OwnHandOffText);
+}
 
-void TRamulixcn::SendHandOff(const std::string& text) {
+void TRamulixcn::RestoreAndRaise() {
   if (isMinimized()) showNormal();
   raise();
   activateWindow();
+}
+
+void TRamulixcn::SendHandOff(const std::string& text) {
+  RestoreAndRaise();
   Edit1->setText(ToQString(text));
   QCoreApplication::postEvent(this, new QEvent(kHandOffEvent));
 }
 
+// Edit1 stays the queue while the names load: a command that waits in a message box may see a
+// later hand-off replace the rest, as the names of that one then follow.
 void TRamulixcn::ReceiveHandOff() {
   HandOffReceived = true;
+  std::string text;
+  FromQString(Edit1->text(), text);
+  if (text.empty()) return;
+  std::string folder;
+  if (TakeHandOffFolder(text, folder)) {
+    Edit1->setText(ToQString(text));
+    if (::chdir(folder.c_str()) != 0) {
+      // a folder that cannot be made current is ignored
+    }
+  }
+  std::string name;
+  for (;;) {
+    FromQString(Edit1->text(), text);
+    if (!TakeHandOffName(text, name)) return;
+    Edit1->setText(ToQString(text));
+    try {
+      switch (ClassifyHandOffName(name)) {
+        case THandOffKind::hkSyntax:
+          OpenDialog1.FileName = name;
+          N4Click(nullptr);
+          break;
+        case THandOffKind::hkImage:
+          OpenDialog2.FileName = name;
+          N49Click(nullptr);
+          break;
+        case THandOffKind::hkSource:
+          OpenDialog2.FileName = name;
+          N5Click(nullptr);
+          break;
+      }
+    } catch (const std::exception& e) {
+      MessageBox(this, QString::fromLocal8Bit(e.what()), windowTitle(), QMessageBox::Critical,
+                 QMessageBox::Ok);
+      return;
+    }
+  }
 }
 
 void TRamulixcn::changeEvent(QEvent* e) {

@@ -11,6 +11,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "syntax/parse.h"
 
 class QAction;
+class QDialog;
 class QIcon;
 class QLabel;
 class QLineEdit;
@@ -33,6 +35,7 @@ class QStatusBar;
 class QToolBar;
 class QToolButton;
 class TNodeEditDelegate;
+class TRamulixabout;
 
 class TRamulixcn : public QMainWindow {
   Q_OBJECT
@@ -75,6 +78,9 @@ class TRamulixcn : public QMainWindow {
   TColorDialog ColorDialog1;
   TReplaceDialog* ReplaceDialog1;
 
+  // The about box; created by the program entry. Null: N31Click makes one of its own.
+  TRamulixabout* Ramulixabout = nullptr;
+
   // Menu items by their designer names; a sub-menu's item is its menu's action (->menu()).
   QAction *N1, *N2, *N3, *N4, *N5, *N6, *N7, *N8, *N9, *N10, *N11, *N12, *N13, *N14, *N15, *N16,
       *N17, *N18, *N19, *N20, *N21, *N22, *N23, *N24, *N25, *N26, *N27, *N28, *N29, *N30, *N31,
@@ -88,6 +94,11 @@ class TRamulixcn : public QMainWindow {
   TMessageBoxFn MessageBox;
   // Opens the help topic of a keyword; replace in tests. Default: the help viewer.
   std::function<void(const QString& keyword)> ShowHelpKeyword;
+  // Shows a dialog modally and returns its result; replace in tests. Default: exec().
+  std::function<int(QDialog* dialog)> ShowModal;
+  // The hand-off text of the program's own command line, sent to this window at activation
+  // while no hand-off has arrived; none: activation sends nothing (tests, embedding).
+  std::optional<std::string> OwnHandOffText;
 
   // --- Shell (app/Unit1.cpp) ---
   void FormCreate();
@@ -104,9 +115,14 @@ class TRamulixcn : public QMainWindow {
   void N35Click(QObject* Sender);
   void N39Click(QObject* Sender);
   void N41Click(QObject* Sender);
-  // The hand-off: text into Edit1, then ReceiveHandOff from a posted event.
+  // The hand-off: restores and raises the window, puts the text into Edit1 and posts the
+  // event that runs ReceiveHandOff.
   void SendHandOff(const std::string& text);
+  // Takes Edit1's text apart: folder first (made current), then name by name, each run through
+  // the syntax, image or source load with no sender. A command that throws ends the hand-off
+  // with a message box; the names after it are not loaded.
   void ReceiveHandOff();
+  void RestoreAndRaise();
   // The status bar's simple panel; repainted at once, for progress inside long commands.
   void SetStatusText(const QString& text);
   QString StatusText() const;

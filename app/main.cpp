@@ -1,14 +1,56 @@
+// Program entry: settles the single-instance question, then creates the forms and runs.
 #include <QApplication>
+#include <QFile>
 
 #include "analysis/Unit2.h"
 #include "app/Unit1.h"
+#include "platform/handoff_text.h"
+#include "platform/qt/handoff_channel.h"
+#include "platform/qt/help_viewer.h"
+#include "view/Unit3.h"
 
 int main(int argc, char** argv) {
+  // Qt needs its application object before any window, the hand-off question included.
   QApplication app(argc, argv);
+  QByteArray handOff = CommandLineHandOffText(argc, argv);
+
+  THandOffChannel channel;
+  bool first = channel.TryLock();
+  if (!first && argc > 1 && channel.SendRaise()) {
+    // An earlier window of this user runs: it has come to the front; ask what to do.
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Внимание!"),
+                    QStringLiteral("Управление будет передано существующей копии"),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    switch (box.exec()) {
+      case QMessageBox::Yes:
+        channel.SendText(handOff);
+        return 0;
+      case QMessageBox::No:
+        break;  // this instance loads the names itself
+      default:
+        return 0;
+    }
+  }
+  if (first) channel.Listen();
+
+  SetHelpFile(
+      QFile::decodeName(
+          HandOffFolder(QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString())
+              .c_str()) +
+      QStringLiteral("/Ramulix.hlp"));
+
+  // The forms in their fixed order: main window, options dialog (which owns the Settings every
+  // command reads), about box.
   TRamulixcn w;
-  // The options dialog comes second and owns the Settings every command reads.
   TRamulixmisc0 options(&w);
   w.Settings = &options.Settings;
+  TRamulixabout about(&w);
+  w.Ramulixabout = &about;
+  w.OwnHandOffText = handOff.toStdString();
+  QObject::connect(&channel, &THandOffChannel::RaiseRequested, &w, &TRamulixcn::RestoreAndRaise);
+  QObject::connect(&channel, &THandOffChannel::TextReceived, &w,
+                   [&w](const QByteArray& text) { w.SendHandOff(text.toStdString()); });
   w.show();
   app.exec();
   return 0;

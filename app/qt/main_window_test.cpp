@@ -2,11 +2,17 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QToolBar>
 #include <QToolButton>
 
 #include "app/Unit1.h"
+#include "platform/qt/help_viewer.h"
+#include "view/Unit3.h"
 
 namespace {
 
@@ -60,8 +66,19 @@ QStringList Captions(const QList<QAction*>& actions) {
   return out;
 }
 
+// Every way out to a modal window or another window is stubbed, so items can run.
 class MainWindowTest : public ::testing::Test {
  protected:
+  MainWindowTest() {
+    for (TFileDialog* d : {&w.OpenDialog1, &w.OpenDialog2, &w.SaveDialog1})
+      d->ExecuteHook = [](TFileDialog&) { return false; };
+    w.FontDialog1.ExecuteHook = [](TFontDialog&) { return false; };
+    w.ColorDialog1.ExecuteHook = [](TColorDialog&) { return false; };
+    w.ShowModal = [](QDialog*) { return int(QDialog::Rejected); };
+    w.ShowHelpKeyword = [](const QString&) {};
+    w.MessageBox = [](QWidget*, const QString&, const QString&, QMessageBox::Icon,
+                      QMessageBox::StandardButtons) { return QMessageBox::Cancel; };
+  }
   TRamulixcn w;
 };
 
@@ -103,6 +120,113 @@ TEST_F(MainWindowTest, BarReadsMainEditViewBookmarksWindowsWithInformationAtTheR
   ASSERT_NE(right, nullptr);
   EXPECT_EQ(Captions(right->actions()), QStringList{"&Информация"});
   EXPECT_EQ(w.MainMenu1->actions()[1]->menu(), w.PopupMenu1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, ToolButtonsRunTheirItemsAndShowTheirHints) {
+  struct {
+    QToolButton* button;
+    QAction* item;
+    const char* hint;
+  } rows[] = {
+      {w.ToolButton1, w.N4, "Синтаксис Ctrl+F3"}, {w.ToolButton3, w.N24, "Создание Shift+F3"},
+      {w.ToolButton4, w.N5, "Загрузка F3"},       {w.ToolButton5, w.N6, "Сохранение F2"},
+      {w.ToolButton7, w.N18, "Перед Ctrl+Ins"},   {w.ToolButton8, w.N20, "Внутрь Ins"},
+      {w.ToolButton9, w.N12, "Узел Ctrl+Del"},    {w.ToolButton11, w.N34, "О программе F1"},
+  };
+  w.N5->setEnabled(true);  // so that every item can run
+  for (const auto& r : rows) {
+    EXPECT_EQ(r.button->toolTip(), QString::fromUtf8(r.hint)) << r.hint;
+    EXPECT_FALSE(r.button->icon().isNull()) << r.hint;
+    int runs = 0;
+    auto c = QObject::connect(r.item, &QAction::triggered, [&] { ++runs; });
+    r.button->setEnabled(true);
+    r.button->click();
+    QObject::disconnect(c);
+    EXPECT_EQ(runs, 1) << r.hint;
+  }
+}
+
+TEST_F(MainWindowTest, LoadStartsDisabledOnItsButtonToo) {
+  EXPECT_FALSE(w.N5->isEnabled());
+  EXPECT_FALSE(w.ToolButton4->isEnabled());
+  EXPECT_TRUE(w.ToolButton1->isEnabled());
+}
+
+TEST_F(MainWindowTest, ToolBarStacksButtonsAndSeparatorsTopToBottom) {
+  QStringList names;
+  for (QAction* a : w.ToolBar1->actions()) {
+    QWidget* b = w.ToolBar1->widgetForAction(a);
+    names << (a->isSeparator() ? a->objectName() : b->objectName());
+  }
+  EXPECT_EQ(names, (QStringList{"ToolButton1", "ToolButton2", "ToolButton3", "ToolButton4",
+                                "ToolButton5", "ToolButton6", "ToolButton7", "ToolButton8",
+                                "ToolButton9", "ToolButton10", "ToolButton11"}));
+  EXPECT_EQ(w.ToolBar1->orientation(), Qt::Vertical);
+  EXPECT_EQ(w.toolBarArea(w.ToolBar1), Qt::RightToolBarArea);
+}
+
+TEST_F(MainWindowTest, PopupItemsRunFromTheBarTheContextMenuAndByNumber) {
+  // "&Правка" in the bar is the context menu itself, so both reach the same item.
+  EXPECT_EQ(w.MainMenu1->actions()[1]->menu(), w.PopupMenu1);
+  EXPECT_EQ(w.TreeView1->contextMenuPolicy(), Qt::CustomContextMenu);
+  int runs = 0;
+  QObject::connect(w.N18, &QAction::triggered, [&] { ++runs; });
+  EXPECT_TRUE(w.WMCommand(TRamulixcn::CommandOf(w.N18), 0));
+  EXPECT_EQ(runs, 1);
+  // A notification code or a control makes it no menu command.
+  EXPECT_FALSE(w.WMCommand((1u << 16) | TRamulixcn::CommandOf(w.N18), 0));
+  EXPECT_FALSE(w.WMCommand(TRamulixcn::CommandOf(w.N18), 1));
+  EXPECT_FALSE(w.WMCommand(9999, 0));
+  EXPECT_EQ(runs, 1);
+}
+
+TEST_F(MainWindowTest, EveryCommandItemActsAsAWindowShortcut) {
+  for (const MenuRow& r : kMenuRows) {
+    auto* a = w.findChild<QAction*>(QString::fromLatin1(r.item));
+    EXPECT_TRUE(w.actions().contains(a)) << r.item;
+    EXPECT_EQ(a->shortcutContext(), Qt::WindowShortcut) << r.item;
+  }
+}
+
+TEST_F(MainWindowTest, HelpAndAboutCommands) {
+  QStringList keywords;
+  w.ShowHelpKeyword = [&](const QString& k) { keywords << k; };
+  QDialog* shown = nullptr;
+  w.ShowModal = [&](QDialog* d) {
+    shown = d;
+    return int(QDialog::Accepted);
+  };
+  w.N34->trigger();
+  w.N35->trigger();
+  EXPECT_EQ(keywords, (QStringList{"О программе", "О управлении"}));
+  w.N31->trigger();
+  auto* about = qobject_cast<TRamulixabout*>(shown);
+  ASSERT_NE(about, nullptr);
+  EXPECT_EQ(about->windowTitle(), QStringLiteral("О авторе"));
+  EXPECT_EQ(about->size(), QSize(193, 127));
+  EXPECT_EQ(about->ProductName->text(), QStringLiteral("Ramulix"));
+  EXPECT_EQ(about->Version->text(), QStringLiteral("Version 1.3"));
+  EXPECT_EQ(about->OKButton->text(), QStringLiteral("&Продолжить"));
+  EXPECT_TRUE(about->OKButton->isDefault());
+  EXPECT_FALSE(about->ProgramIcon->pixmap().isNull());
+  about->OKButton->click();
+  EXPECT_EQ(about->result(), QDialog::Accepted);
+}
+
+TEST(HelpViewer, ShippedFileHoldsBothKeywords) {
+  THelpViewer viewer;
+  ASSERT_TRUE(viewer.Load(QCoreApplication::applicationDirPath() + "/Ramulix.hlp"));
+  for (const char* k : {"О программе", "О управлении"}) {
+    EXPECT_TRUE(viewer.ShowKeyword(QString::fromUtf8(k))) << k;
+    EXPECT_FALSE(viewer.Text().isEmpty()) << k;
+  }
+  EXPECT_FALSE(viewer.ShowKeyword(QStringLiteral("Нет такого")));
+  EXPECT_TRUE(viewer.Text().contains(QStringLiteral("Нет такого")));
+  EXPECT_FALSE(viewer.Load(QStringLiteral("/nonexistent/Ramulix.hlp")));
 }
 
 }  // namespace

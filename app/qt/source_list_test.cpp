@@ -1,0 +1,111 @@
+// Source-list and bookmark entries mirrored into the menus, MItem, and the whole-tree commands.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMenu>
+
+#include "app/Unit1.h"
+#include "tests/tree_text.h"
+
+namespace {
+
+class SourceListTest : public ::testing::Test {
+ protected:
+  // The entries after the separator of a menu.
+  QList<QAction*> EntriesAfter(QAction* item, QAction* separator) {
+    QList<QAction*> all = item->menu()->actions();
+    return all.mid(all.indexOf(separator) + 1);
+  }
+  QStringList Captions(const QList<QAction*>& actions) {
+    QStringList out;
+    for (QAction* a : actions) out << a->text();
+    return out;
+  }
+
+  TRamulixcn w;
+};
+
+TEST_F(SourceListTest, EntriesFollowTheListInOrderAndLeaveWithIt) {
+  BuildTree(w.Nodes, "a{x} b c");
+  for (uint32_t i = 0; i < 3; ++i) AddSourceListEntry(w.SourceList, w.Nodes.Root(i));
+  QList<QAction*> entries = EntriesAfter(w.N38, w.N40);
+  EXPECT_EQ(Captions(entries), (QStringList{"a", "b", "c"}));
+  for (QAction* e : entries) {
+    EXPECT_EQ(e->objectName(), QStringLiteral("MItem"));
+    EXPECT_TRUE(e->isEnabled());
+    EXPECT_FALSE(e->isChecked());
+    EXPECT_TRUE(e->shortcut().isEmpty());
+  }
+  ReleaseEntry(w.Nodes.Root(1)->Data());
+  w.Nodes.Root(1)->SetData(nullptr);
+  EXPECT_EQ(Captions(EntriesAfter(w.N38, w.N40)), (QStringList{"a", "c"}));
+  // The caption stays what the root was called at creation.
+  w.Nodes.SetText(w.Nodes.Root(0), "renamed");
+  EXPECT_EQ(Captions(EntriesAfter(w.N38, w.N40)), (QStringList{"a", "c"}));
+  // The other list goes into its own menu.
+  w.Bookmarks.Append("&mark");
+  EXPECT_EQ(Captions(EntriesAfter(w.N42, w.N44)), QStringList{"&mark"});
+  EXPECT_EQ(Captions(EntriesAfter(w.N38, w.N40)), (QStringList{"a", "c"}));
+}
+
+TEST_F(SourceListTest, EntrySelectsItsOwnRootEvenWithEqualCaptions) {
+  BuildTree(w.Nodes, "f{x{y}} f{z}");
+  AddSourceListEntry(w.SourceList, w.Nodes.Root(0));
+  AddSourceListEntry(w.SourceList, w.Nodes.Root(1));
+  QList<QAction*> entries = EntriesAfter(w.N38, w.N40);
+  ASSERT_EQ(entries.size(), 2);
+  entries[1]->trigger();
+  EXPECT_EQ(w.Nodes.Selected(), w.Nodes.Root(1));
+  EXPECT_EQ(w.Nodes.TopItem(), w.Nodes.Root(1));
+  entries[0]->trigger();
+  EXPECT_EQ(w.Nodes.Selected(), w.Nodes.Root(0));
+  EXPECT_EQ(w.Nodes.TopItem(), w.Nodes.Root(0));
+}
+
+TEST_F(SourceListTest, BookmarkEntrySelectsTheFirstNodeHoldingIt) {
+  BuildTree(w.Nodes, "r{a{b} c}");
+  TTreeNode* b = w.Nodes.At(2);
+  b->SetData(w.Bookmarks.Append("mark"));
+  EntriesAfter(w.N42, w.N44)[0]->trigger();
+  EXPECT_EQ(w.Nodes.Selected(), b);
+  EXPECT_EQ(w.Nodes.TopItem(), b);
+  EXPECT_TRUE(b->IsVisible());  // its collapsed branch was opened to show it
+}
+
+TEST_F(SourceListTest, MItemIgnoresWhatIsNotAHeldEntry) {
+  BuildTree(w.Nodes, "r{a} s");
+  w.Nodes.Select(w.Nodes.At(1));
+  QObject notAnItem;
+  w.MItem(&notAnItem);
+  w.MItem(nullptr);
+  w.MItem(w.N39);                                      // a menu item, but no node holds it
+  TMenuEntry* orphan = w.SourceList.Append("orphan");  // listed, but in no data slot
+  EntriesAfter(w.N38, w.N40).last()->trigger();
+  EXPECT_EQ(w.SourceList.IndexOf(orphan), 0);
+  EXPECT_EQ(w.Nodes.Selected(), w.Nodes.At(1));
+}
+
+TEST_F(SourceListTest, WholeTreeExpandAndCollapseSelectTheFirstNode) {
+  BuildTree(w.Nodes, "r{a{b{c}}} s{d}");
+  w.Nodes.Select(w.Nodes.At(3));
+  w.N39->trigger();
+  for (uint32_t i = 0; i < w.Nodes.Count(); ++i)
+    EXPECT_EQ(w.Nodes.At(i)->Expanded(), w.Nodes.At(i)->HasChildren()) << i;
+  EXPECT_EQ(w.Nodes.Selected(), w.Nodes.At(0));
+  EXPECT_EQ(w.Nodes.TopItem(), w.Nodes.At(0));
+
+  w.Nodes.Select(w.Nodes.At(5));
+  w.N41->trigger();
+  for (uint32_t i = 0; i < w.Nodes.Count(); ++i) EXPECT_FALSE(w.Nodes.At(i)->Expanded()) << i;
+  EXPECT_EQ(w.Nodes.Selected(), w.Nodes.At(0));
+}
+
+TEST_F(SourceListTest, WholeTreeCommandsOnAnEmptyTreeChangeNothing) {
+  w.N39->trigger();
+  w.N41->trigger();
+  EXPECT_EQ(w.Nodes.Count(), 0u);
+  EXPECT_EQ(w.Nodes.Selected(), nullptr);
+  EXPECT_FALSE(w.Nodes.Updating());
+}
+
+}  // namespace

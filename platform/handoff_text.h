@@ -1,0 +1,36 @@
+// The hand-off text: how a starting program passes its file names to a running window, and how
+// the window takes them apart again. The text is the sender's program folder, one "|", then
+// every argument followed by one blank. No Qt, no I/O except the existence check of the sender.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The longest hand-off text a window accepts from another process; longer ones are dropped
+// whole. Far above any real command line of file names.
+constexpr size_t kMaxHandOffText = 64 * 1024;
+
+// The folder part of a program path: up to its last "/", that "/" dropped unless it is the
+// root (or follows another "/"). Empty when the path has no "/".
+std::string HandOffFolder(std::string_view programPath);
+
+// folder + "|" + each argument + " ". Empty arguments are left out (a command line never gives
+// one on the system this was written for).
+std::string BuildHandOffText(std::string_view folder, const std::vector<std::string>& args);
+
+// A relative argument that names an existing file or folder relative to cwd becomes cwd/arg
+// (normalised); any other argument goes as it is, to be found from the receiver's folder.
+std::string ResolveSenderArgument(const std::string& arg, const std::string& cwd);
+
+// Takes the folder off the front: when text holds "|", folder = the part before the first "|",
+// and that part and the "|" leave text. False (nothing changed) without a "|".
+bool TakeHandOffFolder(std::string& text, std::string& folder);
+// Takes the next name off the front: up to the first blank (the blank goes too), or the whole
+// rest. False when text is empty.
+bool TakeHandOffName(std::string& text, std::string& name);
+
+enum class THandOffKind { hkSyntax, hkImage, hkSource };
+// ".sss"/".SSS": syntax, ".sve"/".SVE": image, anything else a source; exact bytes.
+THandOffKind ClassifyHandOffName(std::string_view name);
