@@ -87,6 +87,26 @@ TEST_F(EditHandlers, EnterEditsInnerNodesButNeverSourceRoots) {
                                   << warnings.join(' ').toStdString();
 }
 
+// Keys that edit text (Ins, Shift+Del, Ctrl+Ins, Shift+Ins) belong to the open editor, not to
+// the node commands bound to them.
+TEST_F(EditHandlers, EditorKeysDoNotRunNodeCommands) {
+  w.N24Click(nullptr);
+  w.N20Click(nullptr);
+  w.N20Click(nullptr);
+  w.Nodes.Select(w.Nodes.Root(0)->GetFirstChild());
+  std::string before = Tree();
+  Press(Qt::Key_Return);
+  ASSERT_NE(Editor(), nullptr);
+  Editor()->insert("ab");
+  Press(Qt::Key_Insert);
+  Press(Qt::Key_Delete, Qt::ShiftModifier);
+  Press(Qt::Key_Insert, Qt::ControlModifier);
+  Press(Qt::Key_Insert, Qt::ShiftModifier);
+  EXPECT_EQ(Tree(), before);
+  ASSERT_NE(Editor(), nullptr);
+  Press(Qt::Key_Escape);
+}
+
 struct Route {
   const char* item;  // the menu item, for the message
   int key;           // its shortcut

@@ -1,5 +1,6 @@
 #include "editing/qt/node_editor.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QToolTip>
 #include <limits>
@@ -52,6 +53,17 @@ QSize TNodeEditDelegate::sizeHint(const QStyleOptionViewItem& option,
                                   const QModelIndex& index) const {
   return drawing_ ? drawing_->sizeHint(option, index)
                   : QStyledItemDelegate::sizeHint(option, index);
+}
+
+bool TNodeEditDelegate::eventFilter(QObject* editor, QEvent* event) {
+  if (event->type() == QEvent::ShortcutOverride) {
+    int key = static_cast<QKeyEvent*>(event)->key();
+    if (key < Qt::Key_F1 || key > Qt::Key_F35) {
+      event->accept();
+      return true;
+    }
+  }
+  return QStyledItemDelegate::eventFilter(editor, event);
 }
 
 QWidget* TNodeEditDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,

@@ -44,6 +44,9 @@ class TNodeEditDelegate : public QStyledItemDelegate {
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  // Keys the editor uses (Ins, Shift+Del, Ctrl+Ins, ...) go to the editor, not to the window's
+  // commands bound to them; function keys still reach the commands.
+  bool eventFilter(QObject* editor, QEvent* event) override;
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                         const QModelIndex& index) const override;
   void setEditorData(QWidget* editor, const QModelIndex& index) const override;
