@@ -15,7 +15,7 @@ constexpr size_t kArenaBlock = size_t{2} << 20;
 constexpr size_t kBigText = kArenaBlock / 8;
 }  // namespace
 
-static_assert(sizeof(TTreeNode) == 40, "nodes are meant to stay small");
+static_assert(sizeof(TTreeNode) <= 40, "nodes are meant to stay small");
 
 struct TTreeNodes::Chunk {
   TTreeNodes* owner;
@@ -223,27 +223,36 @@ void TTreeNodes::Detach(TTreeNode* n) {
   n->parent_ = 0;
 }
 
+bool TTreeNodes::OnRightSpine(uint32_t parentId, uint32_t level) {
+  if (parentId == 0) return true;
+  if (!spineValid_) {
+    spine_.clear();
+    for (uint32_t id = roots_.empty() ? 0 : roots_.back(); id;) {
+      spine_.push_back(id);
+      TTreeNode* n = node(id);
+      id = n->kids_ ? kidLists_[n->kids_].back() : 0;
+    }
+    spineValid_ = true;
+  }
+  return level - 1 < spine_.size() && spine_[level - 1] == parentId;
+}
+
 uint32_t TTreeNodes::InsertAt(uint32_t parentId, uint32_t row, std::string_view text) {
   TTreeNode* parent = node(parentId);
   Notify([&](TTreeObserver* o) { o->NodeAboutToInsert(parent, row); });
   uint32_t id = NewNode(text);
   TTreeNode* n = node(id);
   n->level_ = parent ? parent->level_ + 1 : 0;
-  auto& before = Siblings(parentId);
-  bool last = row == before.size();
+  // The last child of a right spine node lands at the very end of the pre-order: the order
+  // stays valid. That is the case for every node a source load adds.
+  bool atEnd = row == Siblings(parentId).size() && OnRightSpine(parentId, n->level_);
   Attach(n, parentId, row);
-  // A node that lands at the very end of the pre-order keeps the order valid: that is the case
-  // for every node a source load adds.
-  if (orderValid_) {
-    bool atEnd = last;
-    for (TTreeNode* p = parent; atEnd && p; p = p->Parent())
-      atEnd = p->row_ + 1 == Siblings(p->parent_).size();
-    if (atEnd) {
-      n->absIndex_ = static_cast<uint32_t>(order_.size());
-      order_.push_back(id);
-    } else {
-      orderValid_ = false;
-    }
+  if (atEnd) {
+    spine_.resize(n->level_);
+    spine_.push_back(id);
+    if (orderValid_) AppendToOrder(id);
+  } else {
+    orderValid_ = false;
   }
   Notify([&](TTreeObserver* o) { o->NodeInserted(n); });
   return id;
@@ -269,10 +278,27 @@ TTreeNode* TTreeNodes::Insert(TTreeNode* before, std::string_view text) {
 
 // --- order ---------------------------------------------------------------------------------------
 
+// Called with the order valid and id just placed at its end.
+void TTreeNodes::AppendToOrder(uint32_t id) {
+  if (orderIsIds_) {
+    if (id == count_) return;  // a fresh id: ids are still in pre-order
+    // A reused id breaks the pattern: spell the order out.
+    order_.resize(count_ - 1);
+    pos_.assign(nextId_, 0);
+    for (uint32_t i = 0; i + 1 < count_; ++i) order_[i] = i + 1, pos_[i + 1] = i;
+    orderIsIds_ = false;
+  }
+  if (pos_.size() < nextId_) pos_.resize(nextId_);
+  pos_[id] = static_cast<uint32_t>(order_.size());
+  order_.push_back(id);
+}
+
 void TTreeNodes::EnsureOrder() {
   if (orderValid_) return;
   order_.clear();
   order_.reserve(count_);
+  pos_.assign(nextId_, 0);
+  bool isIds = count_ + 1 == nextId_;
   // Iterative pre-order: a stack of (list, next row).
   std::vector<std::pair<const std::vector<uint32_t>*, uint32_t>> stack;
   stack.emplace_back(&roots_, 0);
@@ -284,22 +310,30 @@ void TTreeNodes::EnsureOrder() {
     }
     uint32_t id = (*list)[i++];
     TTreeNode* n = node(id);
-    n->absIndex_ = static_cast<uint32_t>(order_.size());
+    uint32_t at = static_cast<uint32_t>(order_.size());
+    isIds = isIds && id == at + 1;
+    pos_[id] = at;
     order_.push_back(id);
     if (n->kids_) stack.emplace_back(&kidLists_[n->kids_], 0);
   }
   orderValid_ = true;
+  orderIsIds_ = isIds;
+  if (isIds) {  // as after a load: the ids say it all
+    std::vector<uint32_t>().swap(order_);
+    std::vector<uint32_t>().swap(pos_);
+  }
 }
 
 TTreeNode* TTreeNodes::At(uint32_t absoluteIndex) {
   if (absoluteIndex >= count_) return nullptr;
   EnsureOrder();
-  return node(order_[absoluteIndex]);
+  return node(orderIsIds_ ? absoluteIndex + 1 : order_[absoluteIndex]);
 }
 
 uint32_t TTreeNodes::AbsoluteIndexOf(const TTreeNode* n) {
   EnsureOrder();
-  return n->absIndex_;
+  uint32_t id = IdOf(n);
+  return orderIsIds_ ? id - 1 : pos_[id];
 }
 
 // --- deleting ------------------------------------------------------------------------------------
@@ -340,7 +374,7 @@ void TTreeNodes::Delete(TTreeNode* n) {
   Notify([&](TTreeObserver* o) { o->NodesAboutToRemove(parent, row, row); });
   Detach(n);
   FreeBranch(id);
-  orderValid_ = false;
+  orderValid_ = spineValid_ = false;
   if (count_ == 0) ReleaseStorage();
   Notify([&](TTreeObserver* o) { o->NodesRemoved(parent); });
   if (parent && !parent->kids_) SetExpanded(parent, false);
@@ -365,7 +399,7 @@ void TTreeNodes::DeleteChildren(TTreeNode* n) {
     freeKidLists_.push_back(n->kids_);
     n->kids_ = 0;
     for (uint32_t k : kids) FreeBranch(k);
-    orderValid_ = false;
+    orderValid_ = spineValid_ = false;
     Notify([&](TTreeObserver* o) { o->NodesRemoved(n); });
     if (oldSelected && !selected_) Select(n);
     if (oldTop && !topItem_) SetTopItem(n);
@@ -390,8 +424,11 @@ void TTreeNodes::ReleaseStorage() {
   kidLists_.clear();
   kidLists_.emplace_back();
   freeKidLists_.clear();
-  order_.clear();
-  orderValid_ = true;
+  std::vector<uint32_t>().swap(order_);
+  std::vector<uint32_t>().swap(pos_);
+  orderValid_ = orderIsIds_ = true;
+  spine_.clear();
+  spineValid_ = true;
   selected_ = topItem_ = 0;
   arena_ = std::make_unique<Arena>();
 }
@@ -442,7 +479,7 @@ bool TTreeNodes::MoveTo(TTreeNode* n, TTreeNode* target) {
       Attach(n, target->parent_, target->row_);
       SetLevels(n, newParent ? newParent->level_ + 1 : 0);
     }
-    orderValid_ = false;
+    orderValid_ = spineValid_ = false;
     Notify([&](TTreeObserver* o) { o->NodeMoved(n); });
     if (oldParent && !oldParent->kids_) SetExpanded(oldParent, false);
   }
@@ -548,7 +585,7 @@ void TTreeNodes::RemoveObserver(TTreeObserver* o) {
 
 size_t TTreeNodes::MemoryUsage() const {
   size_t bytes = size_t{nextId_} * sizeof(TTreeNode) + roots_.capacity() * 4 +
-                 order_.capacity() * 4 + free_.capacity() * 4 +
+                 order_.capacity() * 4 + pos_.capacity() * 4 + free_.capacity() * 4 +
                  kidLists_.capacity() * sizeof(std::vector<uint32_t>);
   for (const auto& l : kidLists_) bytes += l.capacity() * 4;
   return bytes + arena_->bytes;

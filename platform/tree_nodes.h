@@ -2,8 +2,10 @@
 // item and the view properties an image file carries. No pixels, no Qt.
 //
 // Memory layout: nodes live in 2 MiB-aligned chunks and refer to each other by 32-bit ids, so a
-// node costs 40 bytes plus 4 bytes in its parent's child list and 4 in the pre-order index; node
-// texts are packed into an arena. A node finds its owner and its own id from its address.
+// node costs 40 bytes plus 4 bytes in its parent's child list; node texts are packed into an
+// arena. A node finds its owner and its own id from its address. While nodes were only ever
+// added at the end of the pre-order (a load), ids are in pre-order and the pre-order index costs
+// nothing; after other edits it takes 8 bytes a node.
 #pragma once
 
 #include <cstddef>
@@ -53,7 +55,6 @@ class TTreeNode {
   uint32_t parent_ = 0;  // id, 0 for none
   uint32_t kids_ = 0;    // index of the child list, 0 for none
   uint32_t row_ = 0;
-  uint32_t absIndex_ = 0;  // valid while the owner's order is
   uint32_t textLen_ = 0;
   uint32_t level_ : 24 = 0;
   uint32_t flags_ : 8 = 0;
@@ -200,6 +201,8 @@ class TTreeNodes {
   void SetLevels(TTreeNode* n, uint32_t level);
   void CollapseBranch(TTreeNode* n);
   void EnsureOrder();
+  void AppendToOrder(uint32_t id);
+  bool OnRightSpine(uint32_t parentId, uint32_t level);
   void Renumber(std::vector<uint32_t>& list, uint32_t from);
   void ExpandAncestors(TTreeNode* n);
   uint32_t Neighbour(TTreeNode* n) const;
@@ -213,8 +216,18 @@ class TTreeNodes {
   std::vector<uint32_t> roots_;
   std::vector<std::vector<uint32_t>> kidLists_;  // [0] unused
   std::vector<uint32_t> freeKidLists_;
-  std::vector<uint32_t> order_;  // ids in pre-order
+  // Pre-order: when orderIsIds_, node id i + 1 is at absolute index i and both vectors are
+  // empty; otherwise order_ holds the ids in pre-order and pos_[id] the absolute index. Either
+  // is current while orderValid_.
+  std::vector<uint32_t> order_;
+  std::vector<uint32_t> pos_;
   bool orderValid_ = true;
+  bool orderIsIds_ = true;
+  // The right spine: the last top-level node, its last child, and so on down. A node added as
+  // the last child of a spine node lands at the very end of the pre-order. Rebuilt on demand
+  // after edits that may change it.
+  std::vector<uint32_t> spine_;
+  bool spineValid_ = true;
   uint32_t selected_ = 0;
   uint32_t topItem_ = 0;
   int updating_ = 0;

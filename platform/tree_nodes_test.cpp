@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <vector>
+
 #include "tests/tree_text.h"
 
 namespace {
@@ -230,6 +233,80 @@ TEST(TreeNodes, TextsAndDataSlotsSurviveMovesAndReuse) {
   TTreeNode* fresh = t.AddChild(t.Root(0), "n");  // reuses the freed slot
   EXPECT_EQ(fresh->Data(), nullptr);
   EXPECT_EQ(fresh->Text(), "n");
+}
+
+// Every link of the tree against a pre-order walk over children lists: absolute indices,
+// levels, rows, parents, counts.
+void ExpectConsistent(TTreeNodes& t) {
+  std::vector<TTreeNode*> walk;
+  std::vector<TTreeNode*> stack;
+  for (uint32_t i = t.RootCount(); i-- > 0;) stack.push_back(t.Root(i));
+  while (!stack.empty()) {
+    TTreeNode* n = stack.back();
+    stack.pop_back();
+    walk.push_back(n);
+    for (uint32_t i = n->Count(); i-- > 0;) {
+      ASSERT_EQ(n->Item(i)->Parent(), n);
+      ASSERT_EQ(n->Item(i)->Index(), i);
+      ASSERT_EQ(n->Item(i)->Level(), n->Level() + 1);
+      stack.push_back(n->Item(i));
+    }
+  }
+  ASSERT_EQ(walk.size(), t.Count());
+  for (uint32_t i = 0; i < walk.size(); ++i) {
+    ASSERT_EQ(t.At(i), walk[i]) << "at " << i;
+    ASSERT_EQ(walk[i]->AbsoluteIndex(), i);
+  }
+}
+
+// Loads append at the end of the pre-order, edits anywhere; the order and the links must stay
+// right through any mix, including freed slots taken again.
+TEST(TreeNodes, RandomEditsKeepTheTreeConsistent) {
+  std::mt19937 random(3);
+  TTreeNodes t;
+  TTreeNode* last = nullptr;  // the latest node added by a "load"
+  for (int step = 0; step < 3000; ++step) {
+    uint32_t count = t.Count();
+    TTreeNode* any = count ? t.At(random() % count) : nullptr;
+    TTreeNode* other = count ? t.At(random() % count) : nullptr;
+    switch (random() % 10) {
+      case 0:
+      case 1:
+      case 2:  // as a load does: under the latest node or one of its ancestors
+        for (int up = random() % 3; last && up > 0; --up) last = last->Parent();
+        last = t.AddChild(last, "l");
+        break;
+      case 3:
+        t.AddChild(any, "c");
+        break;
+      case 4:
+        if (any) t.Insert(any, "i");
+        break;
+      case 5:
+        if (count > 40 || random() % 4 == 0) {
+          t.Delete(any);
+          last = nullptr;
+        }
+        break;
+      case 6:
+        if (any && other) t.MoveTo(any, other);
+        break;
+      case 7:
+        if (random() % 4 == 0) {
+          t.DeleteChildren(any);
+          last = nullptr;
+        }
+        break;
+      case 8:
+        t.Add(nullptr, "root");
+        break;
+      case 9:
+        if (any) t.AbsoluteIndexOf(any);  // orders rebuilt at odd moments
+        break;
+    }
+    ExpectConsistent(t);
+    if (HasFatalFailure()) return;
+  }
 }
 
 }  // namespace
