@@ -88,27 +88,28 @@ TTreeNode* TTreeNode::Parent() const {
 }
 
 uint32_t TTreeNode::Count() const {
-  return kids_ ? static_cast<uint32_t>(Owner()->kidLists_[kids_].size()) : 0;
+  return Owner()->lists_.Size(kids_);
 }
 
 TTreeNode* TTreeNode::Item(uint32_t i) const {
-  if (!kids_) return nullptr;
-  const auto& list = Owner()->kidLists_[kids_];
-  return i < list.size() ? Owner()->node(list[i]) : nullptr;
+  const TTreeNodes* o = Owner();
+  return i < o->lists_.Size(kids_) ? o->node(o->lists_.Data(kids_)[i]) : nullptr;
 }
 
 TTreeNode* TTreeNode::GetLastChild() const {
-  if (!kids_) return nullptr;
-  return Owner()->node(Owner()->kidLists_[kids_].back());
+  const TTreeNodes* o = Owner();
+  return kids_ ? o->node(o->lists_.Data(kids_)[o->lists_.Size(kids_) - 1]) : nullptr;
 }
 
 TTreeNode* TTreeNode::GetNextSibling() const {
-  const auto& list = Owner()->Siblings(parent_);
-  return row_ + 1 < list.size() ? Owner()->node(list[row_ + 1]) : nullptr;
+  const TTreeNodes* o = Owner();
+  TIdLists::Handle list = o->Siblings(parent_);
+  return row_ + 1 < o->lists_.Size(list) ? o->node(o->lists_.Data(list)[row_ + 1]) : nullptr;
 }
 
 TTreeNode* TTreeNode::GetPrevSibling() const {
-  return row_ > 0 ? Owner()->node(Owner()->Siblings(parent_)[row_ - 1]) : nullptr;
+  const TTreeNodes* o = Owner();
+  return row_ > 0 ? o->node(o->lists_.Data(o->Siblings(parent_))[row_ - 1]) : nullptr;
 }
 
 uint32_t TTreeNode::AbsoluteIndex() const {
@@ -135,9 +136,7 @@ void TTreeNodes::Notify(F f) {
   for (TTreeObserver* o : observers_) f(o);
 }
 
-TTreeNodes::TTreeNodes() : arena_(std::make_unique<Arena>()) {
-  kidLists_.emplace_back();
-}
+TTreeNodes::TTreeNodes() : arena_(std::make_unique<Arena>()) {}
 
 TTreeNodes::~TTreeNodes() {
   for (Chunk* c : chunks_) std::free(c);
@@ -148,7 +147,7 @@ TTreeNode* TTreeNodes::node(uint32_t id) const {
   return chunks_[id / kPerChunk]->nodes() + id % kPerChunk;
 }
 
-uint32_t TTreeNodes::NewNode(std::string_view text) {
+TTreeNode* TTreeNodes::NewNode(std::string_view text, uint32_t* idOut) {
   uint32_t id;
   if (!free_.empty()) {
     id = free_.back();
@@ -171,55 +170,43 @@ uint32_t TTreeNodes::NewNode(std::string_view text) {
   n->text_ = arena_->Store(text);
   n->textLen_ = static_cast<uint32_t>(text.size());
   ++count_;
-  return id;
+  *idOut = id;
+  return n;
 }
 
-std::vector<uint32_t>& TTreeNodes::Siblings(uint32_t parentId) {
-  if (parentId == 0) return roots_;
-  return kidLists_[node(parentId)->kids_];
+TIdLists::Handle& TTreeNodes::Siblings(uint32_t parentId) {
+  return parentId == 0 ? roots_ : node(parentId)->kids_;
 }
 
-const std::vector<uint32_t>& TTreeNodes::Siblings(uint32_t parentId) const {
-  if (parentId == 0) return roots_;
-  return kidLists_[node(parentId)->kids_];
+TIdLists::Handle TTreeNodes::Siblings(uint32_t parentId) const {
+  return parentId == 0 ? roots_ : node(parentId)->kids_;
 }
 
-void TTreeNodes::Renumber(std::vector<uint32_t>& list, uint32_t from) {
-  for (uint32_t i = from; i < list.size(); ++i) node(list[i])->row_ = i;
+void TTreeNodes::Renumber(TIdLists::Handle list, uint32_t from, uint32_t to) {
+  const uint32_t* ids = lists_.Data(list);
+  for (uint32_t i = from; i < to; ++i) node(ids[i])->row_ = i;
+}
+
+template <typename F>
+void TTreeNodes::ForEachChild(const TTreeNode* n, F f) const {
+  const uint32_t* ids = n->kids_ ? lists_.Data(n->kids_) : nullptr;
+  for (uint32_t i = 0, size = lists_.Size(n->kids_); i < size; ++i) f(ids[i]);
 }
 
 // Puts a detached node (with its branch) at row of parentId's children.
 void TTreeNodes::Attach(TTreeNode* n, uint32_t parentId, uint32_t row) {
-  if (parentId != 0) {
-    TTreeNode* p = node(parentId);
-    if (!p->kids_) {
-      if (!freeKidLists_.empty()) {
-        p->kids_ = freeKidLists_.back();
-        freeKidLists_.pop_back();
-      } else {
-        p->kids_ = static_cast<uint32_t>(kidLists_.size());
-        kidLists_.emplace_back();
-      }
-    }
-  }
-  auto& list = Siblings(parentId);
+  TIdLists::Handle& list = Siblings(parentId);
   n->parent_ = parentId;
-  list.insert(list.begin() + row, IdOf(n));
-  Renumber(list, row);
+  lists_.Insert(list, row, IdOf(n));
+  Renumber(list, row, lists_.Size(list));
 }
 
 // Takes a node (with its branch) out of its parent's children; a parent left without children
 // gives its child list back (the caller collapses it once observers know of the removal).
 void TTreeNodes::Detach(TTreeNode* n) {
-  auto& list = Siblings(n->parent_);
-  list.erase(list.begin() + n->row_);
-  Renumber(list, n->row_);
-  if (n->parent_ != 0 && list.empty()) {
-    TTreeNode* p = node(n->parent_);
-    std::vector<uint32_t>().swap(list);
-    freeKidLists_.push_back(p->kids_);
-    p->kids_ = 0;
-  }
+  TIdLists::Handle& list = Siblings(n->parent_);
+  lists_.Erase(list, n->row_);
+  if (list) Renumber(list, n->row_, lists_.Size(list));
   n->parent_ = 0;
 }
 
@@ -227,44 +214,53 @@ bool TTreeNodes::OnRightSpine(uint32_t parentId, uint32_t level) {
   if (parentId == 0) return true;
   if (!spineValid_) {
     spine_.clear();
-    for (uint32_t id = roots_.empty() ? 0 : roots_.back(); id;) {
+    for (TIdLists::Handle list = roots_; list;) {
+      uint32_t id = lists_.Data(list)[lists_.Size(list) - 1];
       spine_.push_back(id);
-      TTreeNode* n = node(id);
-      id = n->kids_ ? kidLists_[n->kids_].back() : 0;
+      list = node(id)->kids_;
     }
     spineValid_ = true;
   }
   return level - 1 < spine_.size() && spine_[level - 1] == parentId;
 }
 
-uint32_t TTreeNodes::InsertAt(uint32_t parentId, uint32_t row, std::string_view text) {
-  TTreeNode* parent = node(parentId);
+TTreeNode* TTreeNodes::InsertAt(TTreeNode* parent, uint32_t row, std::string_view text) {
   Notify([&](TTreeObserver* o) { o->NodeAboutToInsert(parent, row); });
-  uint32_t id = NewNode(text);
-  TTreeNode* n = node(id);
+  uint32_t parentId = parent ? IdOf(parent) : 0;
+  uint32_t id;
+  TTreeNode* n = NewNode(text, &id);
   n->level_ = parent ? parent->level_ + 1 : 0;
-  // The last child of a right spine node lands at the very end of the pre-order: the order
-  // stays valid. That is the case for every node a source load adds.
-  bool atEnd = row == Siblings(parentId).size() && OnRightSpine(parentId, n->level_);
-  Attach(n, parentId, row);
-  if (atEnd) {
-    spine_.resize(n->level_);
-    spine_.push_back(id);
-    if (orderValid_) AppendToOrder(id);
+  n->parent_ = parentId;
+  TIdLists::Handle& list = parent ? parent->kids_ : roots_;
+  uint32_t size = lists_.Size(list);
+  if (row == size) {
+    // The last child of a right spine node lands at the very end of the pre-order: the order
+    // stays valid. That is the case for every node a source load adds.
+    bool atEnd = OnRightSpine(parentId, n->level_);
+    lists_.Append(list, id);
+    n->row_ = row;
+    if (atEnd) {
+      spine_.resize(n->level_);
+      spine_.push_back(id);
+      if (orderValid_) AppendToOrder(id);
+    } else {
+      orderValid_ = false;
+    }
   } else {
+    lists_.Insert(list, row, id);
+    Renumber(list, row, size + 1);
     orderValid_ = false;
   }
   Notify([&](TTreeObserver* o) { o->NodeInserted(n); });
-  return id;
+  return n;
 }
 
 TTreeNode* TTreeNodes::Root(uint32_t i) const {
-  return i < roots_.size() ? node(roots_[i]) : nullptr;
+  return i < lists_.Size(roots_) ? node(lists_.Data(roots_)[i]) : nullptr;
 }
 
 TTreeNode* TTreeNodes::AddChild(TTreeNode* parent, std::string_view text) {
-  uint32_t pid = parent ? IdOf(parent) : 0;
-  return node(InsertAt(pid, static_cast<uint32_t>(Siblings(pid).size()), text));
+  return InsertAt(parent, lists_.Size(parent ? parent->kids_ : roots_), text);
 }
 
 TTreeNode* TTreeNodes::Add(TTreeNode* sibling, std::string_view text) {
@@ -273,7 +269,7 @@ TTreeNode* TTreeNodes::Add(TTreeNode* sibling, std::string_view text) {
 
 TTreeNode* TTreeNodes::Insert(TTreeNode* before, std::string_view text) {
   if (!before) return AddChild(nullptr, text);
-  return node(InsertAt(before->parent_, before->row_, text));
+  return InsertAt(before->Parent(), before->row_, text);
 }
 
 // --- order ---------------------------------------------------------------------------------------
@@ -299,22 +295,30 @@ void TTreeNodes::EnsureOrder() {
   order_.reserve(count_);
   pos_.assign(nextId_, 0);
   bool isIds = count_ + 1 == nextId_;
-  // Iterative pre-order: a stack of (list, next row).
-  std::vector<std::pair<const std::vector<uint32_t>*, uint32_t>> stack;
-  stack.emplace_back(&roots_, 0);
+  // Iterative pre-order: a stack of child lists, each with its unvisited part.
+  struct Rest {
+    const uint32_t* next;
+    const uint32_t* end;
+  };
+  std::vector<Rest> stack;
+  auto push = [&](TIdLists::Handle list) {
+    const uint32_t* ids = lists_.Data(list);
+    stack.push_back({ids, ids + lists_.Size(list)});
+  };
+  if (roots_) push(roots_);
   while (!stack.empty()) {
-    auto& [list, i] = stack.back();
-    if (i == list->size()) {
+    Rest& rest = stack.back();
+    if (rest.next == rest.end) {
       stack.pop_back();
       continue;
     }
-    uint32_t id = (*list)[i++];
+    uint32_t id = *rest.next++;
     TTreeNode* n = node(id);
     uint32_t at = static_cast<uint32_t>(order_.size());
     isIds = isIds && id == at + 1;
     pos_[id] = at;
     order_.push_back(id);
-    if (n->kids_) stack.emplace_back(&kidLists_[n->kids_], 0);
+    if (n->kids_) push(n->kids_);
   }
   orderValid_ = true;
   orderIsIds_ = isIds;
@@ -345,10 +349,8 @@ void TTreeNodes::FreeBranch(uint32_t id) {
     stack.pop_back();
     TTreeNode* n = node(cur);
     if (n->kids_) {
-      auto& list = kidLists_[n->kids_];
-      stack.insert(stack.end(), list.begin(), list.end());
-      std::vector<uint32_t>().swap(list);
-      freeKidLists_.push_back(n->kids_);
+      ForEachChild(n, [&](uint32_t k) { stack.push_back(k); });
+      lists_.Free(n->kids_);
     }
     if (cur == selected_) selected_ = 0;
     if (cur == topItem_) topItem_ = 0;
@@ -395,9 +397,8 @@ void TTreeNodes::DeleteChildren(TTreeNode* n) {
     uint32_t last = n->Count() - 1;
     Notify([&](TTreeObserver* o) { o->NodesAboutToRemove(n, 0, last); });
     std::vector<uint32_t> kids;
-    kids.swap(kidLists_[n->kids_]);
-    freeKidLists_.push_back(n->kids_);
-    n->kids_ = 0;
+    ForEachChild(n, [&](uint32_t k) { kids.push_back(k); });
+    lists_.Free(n->kids_);
     for (uint32_t k : kids) FreeBranch(k);
     orderValid_ = spineValid_ = false;
     Notify([&](TTreeObserver* o) { o->NodesRemoved(n); });
@@ -420,10 +421,8 @@ void TTreeNodes::ReleaseStorage() {
   free_.clear();
   nextId_ = 1;
   count_ = 0;
-  roots_.clear();
-  kidLists_.clear();
-  kidLists_.emplace_back();
-  freeKidLists_.clear();
+  lists_.Clear();
+  roots_ = 0;
   std::vector<uint32_t>().swap(order_);
   std::vector<uint32_t>().swap(pos_);
   orderValid_ = orderIsIds_ = true;
@@ -442,8 +441,7 @@ void TTreeNodes::SetLevels(TTreeNode* n, uint32_t level) {
     stack.pop_back();
     TTreeNode* c = node(id);
     c->level_ = lv;
-    if (c->kids_)
-      for (uint32_t k : kidLists_[c->kids_]) stack.emplace_back(k, lv + 1);
+    if (c->kids_) ForEachChild(c, [&](uint32_t k) { stack.emplace_back(k, lv + 1); });
   }
 }
 
@@ -453,7 +451,7 @@ void TTreeNodes::CollapseBranch(TTreeNode* n) {
     TTreeNode* c = node(stack.back());
     stack.pop_back();
     if (c->Expanded()) SetExpanded(c, false);
-    if (c->kids_) stack.insert(stack.end(), kidLists_[c->kids_].begin(), kidLists_[c->kids_].end());
+    ForEachChild(c, [&](uint32_t k) { stack.push_back(k); });
   }
 }
 
@@ -465,14 +463,15 @@ bool TTreeNodes::MoveTo(TTreeNode* n, TTreeNode* target) {
     Notify([&](TTreeObserver* o) { o->NodeAboutToMove(n, newParent, target->row_); });
     if (n->parent_ == target->parent_) {
       // Same parent: rotate just the rows in between instead of renumbering every sibling.
-      auto& list = Siblings(n->parent_);
+      TIdLists::Handle list = Siblings(n->parent_);
+      uint32_t* ids = lists_.Data(list);
       uint32_t from = n->row_, to = target->row_;
       if (from < to) {
-        std::rotate(list.begin() + from, list.begin() + from + 1, list.begin() + to);
-        for (uint32_t i = from; i < to; ++i) node(list[i])->row_ = i;
+        std::rotate(ids + from, ids + from + 1, ids + to);
+        Renumber(list, from, to);
       } else {
-        std::rotate(list.begin() + to, list.begin() + from, list.begin() + from + 1);
-        for (uint32_t i = to; i <= from; ++i) node(list[i])->row_ = i;
+        std::rotate(ids + to, ids + from, ids + from + 1);
+        Renumber(list, to, from + 1);
       }
     } else {
       Detach(n);
@@ -515,7 +514,7 @@ void TTreeNodes::Expand(TTreeNode* n, bool recursive) {
     TTreeNode* c = node(stack.back());
     stack.pop_back();
     SetExpanded(c, true);
-    if (c->kids_) stack.insert(stack.end(), kidLists_[c->kids_].begin(), kidLists_[c->kids_].end());
+    ForEachChild(c, [&](uint32_t k) { stack.push_back(k); });
   }
 }
 
@@ -526,11 +525,11 @@ void TTreeNodes::Collapse(TTreeNode* n, bool recursive) {
 }
 
 void TTreeNodes::FullExpand() {
-  for (uint32_t r : std::vector<uint32_t>(roots_)) Expand(node(r), true);
+  for (uint32_t i = 0; i < RootCount(); ++i) Expand(Root(i), true);
 }
 
 void TTreeNodes::FullCollapse() {
-  for (uint32_t r : std::vector<uint32_t>(roots_)) Collapse(node(r), true);
+  for (uint32_t i = 0; i < RootCount(); ++i) Collapse(Root(i), true);
 }
 
 void TTreeNodes::BeginUpdate() {
@@ -584,9 +583,6 @@ void TTreeNodes::RemoveObserver(TTreeObserver* o) {
 }
 
 size_t TTreeNodes::MemoryUsage() const {
-  size_t bytes = size_t{nextId_} * sizeof(TTreeNode) + roots_.capacity() * 4 +
-                 order_.capacity() * 4 + pos_.capacity() * 4 + free_.capacity() * 4 +
-                 kidLists_.capacity() * sizeof(std::vector<uint32_t>);
-  for (const auto& l : kidLists_) bytes += l.capacity() * 4;
-  return bytes + arena_->bytes;
+  return size_t{nextId_} * sizeof(TTreeNode) + order_.capacity() * 4 + pos_.capacity() * 4 +
+         free_.capacity() * 4 + lists_.Bytes() + arena_->bytes;
 }

@@ -2,10 +2,10 @@
 // item and the view properties an image file carries. No pixels, no Qt.
 //
 // Memory layout: nodes live in 2 MiB-aligned chunks and refer to each other by 32-bit ids, so a
-// node costs 40 bytes plus 4 bytes in its parent's child list; node texts are packed into an
-// arena. A node finds its owner and its own id from its address. While nodes were only ever
-// added at the end of the pre-order (a load), ids are in pre-order and the pre-order index costs
-// nothing; after other edits it takes 8 bytes a node.
+// node costs 40 bytes plus 4 bytes in its parent's child list (lists are packed into slabs,
+// platform/id_lists.h); node texts are packed into an arena. A node finds its owner and its own id
+// from its address. While nodes were only ever added at the end of the pre-order (a load), ids are
+// in pre-order and the pre-order index costs nothing; after other edits it takes 8 bytes a node.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/id_lists.h"
 
 struct TMenuEntry;
 class TTreeNodes;
@@ -53,7 +55,7 @@ class TTreeNode {
   enum : uint8_t { kExpanded = 1, kUsed = 2 };
 
   uint32_t parent_ = 0;  // id, 0 for none
-  uint32_t kids_ = 0;    // index of the child list, 0 for none
+  uint32_t kids_ = 0;    // handle of the child list, 0 for none
   uint32_t row_ = 0;
   uint32_t textLen_ = 0;
   uint32_t level_ : 24 = 0;
@@ -126,7 +128,7 @@ class TTreeNodes {
   // Node at an absolute index (pre-order, collapsed branches included), null when out of range.
   TTreeNode* At(uint32_t absoluteIndex);
   uint32_t AbsoluteIndexOf(const TTreeNode* node);
-  uint32_t RootCount() const { return static_cast<uint32_t>(roots_.size()); }
+  uint32_t RootCount() const { return lists_.Size(roots_); }
   TTreeNode* Root(uint32_t i) const;
   TTreeNode* GetFirstNode() const { return Root(0); }
 
@@ -190,12 +192,13 @@ class TTreeNodes {
   static uint32_t IdOf(const TTreeNode* n);
 
   TTreeNode* node(uint32_t id) const;
-  uint32_t NewNode(std::string_view text);
+  TTreeNode* NewNode(std::string_view text, uint32_t* id);
   void FreeBranch(uint32_t id);
   void ReleaseStorage();
-  std::vector<uint32_t>& Siblings(uint32_t parentId);
-  const std::vector<uint32_t>& Siblings(uint32_t parentId) const;
-  uint32_t InsertAt(uint32_t parentId, uint32_t row, std::string_view text);
+  // The list that holds the children of parentId (0: the top-level nodes).
+  TIdLists::Handle& Siblings(uint32_t parentId);
+  TIdLists::Handle Siblings(uint32_t parentId) const;
+  TTreeNode* InsertAt(TTreeNode* parent, uint32_t row, std::string_view text);
   void Detach(TTreeNode* n);
   void Attach(TTreeNode* n, uint32_t parentId, uint32_t row);
   void SetLevels(TTreeNode* n, uint32_t level);
@@ -203,7 +206,9 @@ class TTreeNodes {
   void EnsureOrder();
   void AppendToOrder(uint32_t id);
   bool OnRightSpine(uint32_t parentId, uint32_t level);
-  void Renumber(std::vector<uint32_t>& list, uint32_t from);
+  void Renumber(TIdLists::Handle list, uint32_t from, uint32_t to);
+  template <typename F>
+  void ForEachChild(const TTreeNode* n, F f) const;
   void ExpandAncestors(TTreeNode* n);
   uint32_t Neighbour(TTreeNode* n) const;
   template <typename F>
@@ -213,9 +218,8 @@ class TTreeNodes {
   std::vector<uint32_t> free_;  // ids of deleted nodes, reused first
   uint32_t nextId_ = 1;         // id 0 means none
   uint32_t count_ = 0;
-  std::vector<uint32_t> roots_;
-  std::vector<std::vector<uint32_t>> kidLists_;  // [0] unused
-  std::vector<uint32_t> freeKidLists_;
+  TIdLists lists_;  // the child lists, named by TTreeNode::kids_, and roots_
+  TIdLists::Handle roots_ = 0;
   // Pre-order: when orderIsIds_, node id i + 1 is at absolute index i and both vectors are
   // empty; otherwise order_ holds the ids in pre-order and pos_[id] the absolute index. Either
   // is current while orderValid_.

@@ -1,0 +1,130 @@
+#include "platform/id_lists.h"
+
+#include <sys/mman.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+TIdLists::~TIdLists() {
+  Clear();
+}
+
+void TIdLists::Clear() {
+  for (uint32_t* s : slabs_) std::free(s);
+  for (uint32_t* b : big_) std::free(b);
+  slabs_.clear();
+  big_.clear();
+  freeBig_.clear();
+  freeHeads_.assign(kSlabClasses, 0);
+  used_ = kSlabWords;
+  bytes_ = 0;
+}
+
+TIdLists::Handle TIdLists::Carve(uint32_t words) {
+  if (used_ + words > kSlabWords) {
+    // The slab's tail goes to the free lists in the largest blocks that fit.
+    for (uint32_t cls = kSlabClasses; cls-- > 0;) {
+      while (kSlabWords - used_ >= BlockWords(cls)) {
+        Handle h = Handle(slabs_.size() - 1) << kSlabShift | used_;
+        slabs_.back()[used_ + 1] = cls;
+        FreeBlock(h);
+        used_ += BlockWords(cls);
+      }
+    }
+    // Handles keep the top bit clear, which marks heap blocks.
+    if (slabs_.size() >= (kBig >> kSlabShift)) throw std::bad_alloc();
+    constexpr size_t kSlabBytes = size_t{kSlabWords} * 4;
+    void* mem = std::aligned_alloc(kSlabBytes, kSlabBytes);
+    if (!mem) throw std::bad_alloc();
+    madvise(mem, kSlabBytes, MADV_HUGEPAGE);  // fewer costly first-touch faults
+    slabs_.push_back(static_cast<uint32_t*>(mem));
+    bytes_ += kSlabBytes;
+    // Handle 0 means the empty list: the first slab never hands out its first block.
+    used_ = slabs_.size() == 1 ? BlockWords(0) : 0;
+  }
+  Handle h = Handle(slabs_.size() - 1) << kSlabShift | used_;
+  used_ += words;
+  return h;
+}
+
+TIdLists::Handle TIdLists::NewBlock(uint32_t cls) {
+  Handle h;
+  if (cls < kSlabClasses) {
+    h = freeHeads_[cls];
+    if (h)
+      freeHeads_[cls] = Block(h)[0];
+    else
+      h = Carve(BlockWords(cls));
+  } else {
+    if (cls >= 30) throw std::bad_alloc();  // more ids than a 32-bit size can count
+    size_t bytes = size_t{BlockWords(cls)} * 4;
+    auto* b = static_cast<uint32_t*>(std::malloc(bytes));
+    if (!b) throw std::bad_alloc();
+    bytes_ += bytes;
+    uint32_t index;
+    if (!freeBig_.empty()) {
+      index = freeBig_.back();
+      freeBig_.pop_back();
+      big_[index] = b;
+    } else {
+      index = uint32_t(big_.size());
+      big_.push_back(b);
+    }
+    h = kBig | index;
+  }
+  uint32_t* b = Block(h);
+  b[0] = 0;
+  b[1] = cls;
+  return h;
+}
+
+void TIdLists::FreeBlock(Handle h) {
+  uint32_t* b = Block(h);
+  if (h & kBig) {
+    bytes_ -= size_t{BlockWords(b[1])} * 4;
+    std::free(b);
+    big_[h & ~kBig] = nullptr;
+    freeBig_.push_back(h & ~kBig);
+    return;
+  }
+  b[0] = freeHeads_[b[1]];  // the class word stays for the next user
+  freeHeads_[b[1]] = h;
+}
+
+uint32_t* TIdLists::Grow(Handle& h) {
+  if (!h) {
+    h = NewBlock(0);
+    return Block(h);
+  }
+  uint32_t cls = Block(h)[1] + 1;
+  Handle moved = NewBlock(cls);
+  uint32_t* from = Block(h);
+  uint32_t* to = Block(moved);
+  std::memcpy(to + kHeader, from + kHeader, size_t{from[0]} * 4);
+  to[0] = from[0];
+  FreeBlock(h);
+  h = moved;
+  return to;
+}
+
+void TIdLists::Insert(Handle& h, uint32_t at, uint32_t id) {
+  uint32_t* b = h ? Block(h) : nullptr;
+  if (!b || b[0] == Capacity(b)) b = Grow(h);
+  uint32_t* ids = b + kHeader;
+  std::memmove(ids + at + 1, ids + at, size_t{b[0] - at} * 4);
+  ids[at] = id;
+  ++b[0];
+}
+
+void TIdLists::Erase(Handle& h, uint32_t at) {
+  uint32_t* b = Block(h);
+  uint32_t* ids = b + kHeader;
+  std::memmove(ids + at, ids + at + 1, size_t{b[0] - at - 1} * 4);
+  if (--b[0] == 0) Free(h);
+}
+
+void TIdLists::Free(Handle& h) {
+  if (h) FreeBlock(h);
+  h = 0;
+}

@@ -1,0 +1,73 @@
+// Growable lists of 32-bit ids packed into large slabs, each named by a 32-bit handle: the child
+// lists of the node tree. A list needs no heap block of its own, so a few hundred thousand
+// small lists cost neither a malloc each nor its header, and a load makes no system call per
+// list.
+//
+// A list lives in a block of a power-of-two size (two header words, then the ids). When it
+// outgrows its block it moves to one twice the size, and the old block goes to a free list of
+// its size, from which the next list of that size is served. Blocks up to a slab's size are cut
+// from 2 MiB slabs; larger lists get a heap block each. Nothing is given back to the system
+// before Clear; the free blocks bound the waste to what the lists once held.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class TIdLists {
+ public:
+  using Handle = uint32_t;  // 0: the empty list, which owns no block
+
+  TIdLists() = default;
+  ~TIdLists();
+  TIdLists(const TIdLists&) = delete;
+  TIdLists& operator=(const TIdLists&) = delete;
+
+  uint32_t Size(Handle h) const { return h ? Block(h)[0] : 0; }
+  // The ids of list h; valid until h next grows or is freed.
+  uint32_t* Data(Handle h) { return Block(h) + kHeader; }
+  const uint32_t* Data(Handle h) const { return Block(h) + kHeader; }
+
+  // The changes below may move the list and so update h.
+  void Append(Handle& h, uint32_t id) {
+    uint32_t* b = h ? Block(h) : nullptr;
+    if (!b || b[0] == Capacity(b)) b = Grow(h);
+    b[kHeader + b[0]++] = id;
+  }
+  // Inserts id before position at (at <= Size(h)).
+  void Insert(Handle& h, uint32_t at, uint32_t id);
+  // Removes the id at position at; a list left empty is freed and h becomes 0.
+  void Erase(Handle& h, uint32_t at);
+  // Frees the list; h becomes 0.
+  void Free(Handle& h);
+  // Frees every list and all storage.
+  void Clear();
+
+  // Bytes taken from the system.
+  size_t Bytes() const { return bytes_; }
+
+ private:
+  static constexpr uint32_t kHeader = 2;  // size, then the size class
+  static constexpr uint32_t kSlabShift = 19;
+  static constexpr uint32_t kSlabWords = 1u << kSlabShift;  // 2 MiB
+  static constexpr uint32_t kSlabClasses = kSlabShift - 1;  // block words 4 << class
+  static constexpr uint32_t kBig = 0x80000000u;             // handle of a heap block
+
+  static uint32_t BlockWords(uint32_t cls) { return 4u << cls; }
+  static uint32_t Capacity(const uint32_t* b) { return BlockWords(b[1]) - kHeader; }
+  uint32_t* Block(Handle h) const {
+    return h & kBig ? big_[h & ~kBig] : slabs_[h >> kSlabShift] + (h & (kSlabWords - 1));
+  }
+  // Moves list h (0: none yet) to a block of the next size class; returns the new block.
+  uint32_t* Grow(Handle& h);
+  Handle NewBlock(uint32_t cls);
+  void FreeBlock(Handle h);
+  Handle Carve(uint32_t words);
+
+  std::vector<uint32_t*> slabs_;
+  uint32_t used_ = kSlabWords;  // words taken from the last slab
+  std::vector<Handle> freeHeads_ = std::vector<Handle>(kSlabClasses, 0);
+  std::vector<uint32_t*> big_;
+  std::vector<uint32_t> freeBig_;
+  size_t bytes_ = 0;
+};
