@@ -7,7 +7,6 @@
 #include <QEvent>
 #include <QIcon>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -48,13 +47,6 @@ QKeySequence KeySequenceOf(TShortCut s) {
 
 constexpr TShortCut F(int n) {
   return static_cast<TShortCut>(vkF1 + n - 1);
-}
-
-QMessageBox::StandardButton DefaultMessageBox(QWidget* owner, const QString& text,
-                                              const QString& caption, QMessageBox::Icon icon,
-                                              QMessageBox::StandardButtons buttons) {
-  QMessageBox box(icon, caption, text, buttons, owner);
-  return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
 }  // namespace
@@ -103,7 +95,7 @@ TRamulixcn::TRamulixcn(TSettings* settings, QWidget* parent)
   resize(400, 300);
   if (QScreen* s = QGuiApplication::primaryScreen())
     move(s->availableGeometry().center() - rect().center());
-  MessageBox = DefaultMessageBox;
+  MessageBox = ShowMessageBox;
   ShowHelpKeyword = [](const QString& keyword) { ::ShowHelpKeyword(keyword); };
   ShowModal = [](QDialog* d) { return d->exec(); };
 
@@ -121,15 +113,6 @@ TRamulixcn::TRamulixcn(TSettings* settings, QWidget* parent)
   StatusPanel = new QLabel(StatusBar1);
   StatusBar1->addWidget(StatusPanel, 1);
   setStatusBar(StatusBar1);
-
-  Edit1 = new QLineEdit(this);
-  Edit1->setObjectName(QStringLiteral("Edit1"));
-  Edit1->setGeometry(-10, -10, 5, 5);
-  Edit1->setFrame(false);
-  Edit1->setEnabled(false);
-  Edit1->setFocusPolicy(Qt::NoFocus);
-  Edit1->setMaxLength(1 << 30);
-  Edit1->hide();
 
   OpenDialog1.Title = QStringLiteral("Выбрать файл синтаксиса");
   OpenDialog1.Filter = QStringLiteral("Синтаксис (*.sss)|*.sss");
@@ -459,29 +442,21 @@ void TRamulixcn::RestoreAndRaise() {
 
 void TRamulixcn::SendHandOff(const std::string& text) {
   RestoreAndRaise();
-  Edit1->setText(ToQString(text));
+  Edit1.SetText(text);
   QCoreApplication::postEvent(this, new QEvent(kHandOffEvent));
 }
 
 // Edit1 stays the queue while the names load: a command that waits in a message box may see a
-// later hand-off replace the rest, as the names of that one then follow.
+// later hand-off replace the rest, and the names of that one then follow.
 void TRamulixcn::ReceiveHandOff() {
   HandOffReceived = true;
-  std::string text;
-  FromQString(Edit1->text(), text);
-  if (text.empty()) return;
+  if (Edit1.Empty()) return;
   std::string folder;
-  if (TakeHandOffFolder(text, folder)) {
-    Edit1->setText(ToQString(text));
-    if (::chdir(folder.c_str()) != 0) {
-      // a folder that cannot be made current is ignored
-    }
+  if (Edit1.TakeFolder(folder) && ::chdir(folder.c_str()) != 0) {
+    // a folder that cannot be made current is ignored
   }
   std::string name;
-  for (;;) {
-    FromQString(Edit1->text(), text);
-    if (!TakeHandOffName(text, name)) return;
-    Edit1->setText(ToQString(text));
+  while (Edit1.TakeName(name)) {
     try {
       switch (ClassifyHandOffName(name)) {
         case THandOffKind::hkSyntax:

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "analysis/settings.h"
+#include "platform/handoff_text.h"
 #include "platform/menu_entries.h"
 #include "platform/qt/dialogs.h"
 #include "platform/qt/tree_view.h"
@@ -69,7 +70,10 @@ class TRamulixcn : public QMainWindow {
       *ToolButton9, *ToolButton11;
   QAction *ToolButton2, *ToolButton6, *ToolButton10;  // separators
   std::vector<QIcon> ImageList1;                      // indexes 0 to 7
-  QLineEdit* Edit1;                                   // hidden; the queue of the hand-off
+
+  // The hidden edit of the hand-off: the queue of names not yet loaded. Not a widget: nothing
+  // shows it, and a line edit lays its whole text out again at every change.
+  THandOffQueue Edit1;
 
   TFileDialog OpenDialog1{TFileDialog::dkOpen};
   TFileDialog OpenDialog2{TFileDialog::dkOpen};

@@ -1,10 +1,12 @@
 // Program entry: settles the single-instance question, then creates the forms and runs.
 #include <QApplication>
 #include <QFile>
+#include <QTimer>
 
 #include "analysis/Unit2.h"
 #include "app/Unit1.h"
 #include "platform/handoff_text.h"
+#include "platform/qt/dialogs.h"
 #include "platform/qt/handoff_channel.h"
 #include "platform/qt/help_viewer.h"
 #include "view/Unit3.h"
@@ -18,11 +20,9 @@ int main(int argc, char** argv) {
   bool first = channel.TryLock();
   if (!first && argc > 1 && channel.SendRaise()) {
     // An earlier window of this user runs: it has come to the front; ask what to do.
-    QMessageBox box(QMessageBox::Information, QStringLiteral("Внимание!"),
-                    QStringLiteral("Управление будет передано существующей копии"),
-                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-    box.setWindowFlag(Qt::WindowStaysOnTopHint);
-    switch (box.exec()) {
+    switch (ShowMessageBox(nullptr, QStringLiteral("Управление будет передано существующей копии"),
+                           QStringLiteral("Внимание!"), QMessageBox::Information,
+                           QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
       case QMessageBox::Yes:
         channel.SendText(handOff);
         return 0;
@@ -52,6 +52,10 @@ int main(int argc, char** argv) {
   QObject::connect(&channel, &THandOffChannel::TextReceived, &w,
                    [&w](const QByteArray& text) { w.SendHandOff(text.toStdString()); });
   w.show();
+  // Not every desktop activates a new window (and without a window manager none does): the
+  // first activation's hand-off of the own command line must not wait for it. A later real
+  // activation sends nothing once the hand-off has arrived.
+  QTimer::singleShot(0, &w, [&w] { w.FormActivate(); });
   app.exec();
   return 0;
 }

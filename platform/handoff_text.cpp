@@ -1,5 +1,6 @@
 #include "platform/handoff_text.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -32,24 +33,22 @@ std::string ResolveSenderArgument(const std::string& arg, const std::string& cwd
   return p.lexically_normal().string();
 }
 
-bool TakeHandOffFolder(std::string& text, std::string& folder) {
-  size_t bar = text.find('|');
-  if (bar == std::string::npos) return false;
-  folder.assign(text, 0, bar);
-  text.erase(0, bar + 1);
+bool THandOffQueue::TakeFolder(std::string& folder) {
+  std::string_view rest = Text();
+  size_t bar = rest.find('|');
+  if (bar == std::string_view::npos) return false;
+  folder.assign(rest.substr(0, bar));
+  pos_ += bar + 1;
   return true;
 }
 
-bool TakeHandOffName(std::string& text, std::string& name) {
-  if (text.empty()) return false;
-  size_t blank = text.find(' ');
-  if (blank == std::string::npos) {
-    name = std::move(text);
-    text.clear();
-  } else {
-    name.assign(text, 0, blank);
-    text.erase(0, blank + 1);
-  }
+bool THandOffQueue::TakeName(std::string& name) {
+  std::string_view rest = Text();
+  if (rest.empty()) return false;
+  size_t blank = rest.find(' ');
+  if (blank == std::string_view::npos) blank = rest.size();
+  name.assign(rest.substr(0, blank));
+  pos_ += std::min(blank + 1, rest.size());
   return true;
 }
 

@@ -24,12 +24,27 @@ std::string BuildHandOffText(std::string_view folder, const std::vector<std::str
 // (normalised); any other argument goes as it is, to be found from the receiver's folder.
 std::string ResolveSenderArgument(const std::string& arg, const std::string& cwd);
 
-// Takes the folder off the front: when text holds "|", folder = the part before the first "|",
-// and that part and the "|" leave text. False (nothing changed) without a "|".
-bool TakeHandOffFolder(std::string& text, std::string& folder);
-// Takes the next name off the front: up to the first blank (the blank goes too), or the whole
-// rest. False when text is empty.
-bool TakeHandOffName(std::string& text, std::string& name);
+// The receiving window's queue of hand-off text (the hidden edit): what is not yet consumed.
+// Names come off the front in O(their length); a new hand-off replaces the whole text.
+class THandOffQueue {
+ public:
+  void SetText(std::string text) {
+    text_ = std::move(text);
+    pos_ = 0;
+  }
+  std::string_view Text() const { return std::string_view(text_).substr(pos_); }
+  bool Empty() const { return pos_ >= text_.size(); }
+  // When the text holds "|": folder = the part before the first "|", and that part and the
+  // "|" leave the text. False (nothing changed) without a "|".
+  bool TakeFolder(std::string& folder);
+  // The next name: up to the first blank (the blank goes too), or the whole rest. False when
+  // the text is empty.
+  bool TakeName(std::string& name);
+
+ private:
+  std::string text_;
+  size_t pos_ = 0;
+};
 
 enum class THandOffKind { hkSyntax, hkImage, hkSource };
 // ".sss"/".SSS": syntax, ".sve"/".SVE": image, anything else a source; exact bytes.

@@ -15,10 +15,13 @@ struct Received {
   std::vector<std::string> names;
 };
 Received Receive(std::string text) {
+  THandOffQueue q;
+  q.SetText(std::move(text));
   Received r;
-  r.hasFolder = TakeHandOffFolder(text, r.folder);
+  r.hasFolder = q.TakeFolder(r.folder);
   std::string name;
-  while (TakeHandOffName(text, name)) r.names.push_back(name);
+  while (q.TakeName(name)) r.names.push_back(name);
+  EXPECT_TRUE(q.Empty());
   return r;
 }
 
@@ -66,6 +69,20 @@ TEST(HandOffText, ReceivedAsFolderAndNames) {
     EXPECT_EQ(r.folder, c.folder) << c.text;
     EXPECT_EQ(r.names, c.names) << c.text;
   }
+}
+
+TEST(HandOffText, NewTextReplacesWhatIsLeftOfTheOld) {
+  THandOffQueue q;
+  q.SetText("/p|a b c ");
+  std::string s;
+  ASSERT_TRUE(q.TakeFolder(s));
+  ASSERT_TRUE(q.TakeName(s));
+  EXPECT_EQ(q.Text(), "b c ");
+  q.SetText("x ");
+  ASSERT_TRUE(q.TakeName(s));
+  EXPECT_EQ(s, "x");
+  EXPECT_FALSE(q.TakeName(s));
+  EXPECT_FALSE(q.TakeFolder(s));
 }
 
 TEST(HandOffText, ClassifiedByExactEnding) {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QLineEdit>
 #include <QToolButton>
 #include <filesystem>
 
@@ -52,7 +51,7 @@ TEST_F(HandOffTest, FolderBecomesCurrentAndRelativeNamesLoadFromIt) {
   EXPECT_TRUE(w.ToolButton4->isEnabled());
   EXPECT_EQ(w.OpenDialog1.FileName, "a.sss");
   EXPECT_EQ(w.OpenDialog2.FileName, "b.cpp");
-  EXPECT_TRUE(w.Edit1->text().isEmpty());
+  EXPECT_TRUE(w.Edit1.Empty());
 }
 
 TEST_F(HandOffTest, NamesGoToTheirDialogsByExactEnding) {
@@ -118,7 +117,7 @@ TEST_F(HandOffTest, FirstActivationHandsTheOwnCommandLineOnce) {
   w.FormActivate();
   QCoreApplication::sendPostedEvents(&w);
   EXPECT_EQ(w.Parse.RuleCount, 0);
-  EXPECT_TRUE(w.Edit1->text().isEmpty());
+  EXPECT_TRUE(w.Edit1.Empty());
 }
 
 }  // namespace

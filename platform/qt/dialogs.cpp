@@ -8,8 +8,28 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStringList>
+
+QMessageBox::StandardButton ShowMessageBox(QWidget* owner, const QString& text,
+                                           const QString& caption, QMessageBox::Icon icon,
+                                           QMessageBox::StandardButtons buttons) {
+  QMessageBox box(icon, caption, text, buttons, owner);
+  static const std::pair<QMessageBox::StandardButton, const char*> kTexts[] = {
+      {QMessageBox::Ok, "OK"},
+      {QMessageBox::Cancel, "Отмена"},
+      {QMessageBox::Yes, "&Да"},
+      {QMessageBox::No, "&Нет"},
+      {QMessageBox::Abort, "&Прервать"},
+      {QMessageBox::Retry, "П&овтор"},
+      {QMessageBox::Ignore, "&Пропустить"},
+  };
+  for (const auto& [button, label] : kTexts)
+    if (QAbstractButton* b = box.button(button)) b->setText(QString::fromUtf8(label));
+  if (!owner) box.setWindowFlag(Qt::WindowStaysOnTopHint);
+  return static_cast<QMessageBox::StandardButton>(box.exec());
+}
 
 QString TFileDialog::QtFilter(const QString& filter) {
   QStringList parts = filter.split(QLatin1Char('|'));

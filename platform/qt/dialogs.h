@@ -7,12 +7,18 @@
 #include <QColor>
 #include <QDialog>
 #include <QFont>
+#include <QMessageBox>
 #include <QString>
 #include <functional>
 #include <string>
 
 class QLineEdit;
 class QWidget;
+
+// A message box with the program's own (Russian) button texts; returns the button chosen.
+QMessageBox::StandardButton ShowMessageBox(QWidget* owner, const QString& text,
+                                           const QString& caption, QMessageBox::Icon icon,
+                                           QMessageBox::StandardButtons buttons);
 
 // Open and save file dialogs. Filter uses the "Description|pattern|Description|pattern" form.
 class TFileDialog {
