@@ -63,11 +63,20 @@ TColor QColorToTColor(const QColor& color) {
          static_cast<TColor>(c.blue()) << 16;
 }
 
+// The system's fixed font when it names a real family, else the first fixed-pitch family
+// installed; a generic alias such as "monospace" is not resolved the same way everywhere.
+static QString ClosestMonospaceFamily() {
+  QString family = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+  if (QFontDatabase::hasFamily(family) && QFontDatabase::isFixedPitch(family)) return family;
+  for (const QString& f : QFontDatabase::families())
+    if (QFontDatabase::isFixedPitch(f) && !QFontDatabase::isPrivateFamily(f)) return f;
+  return family;
+}
+
 QFont TFontPropsToQFont(const TFontProps& props) {
   QString family = ToQString(props.Name);
   bool fixed = props.Pitch == TFontPitch::fpFixed;
-  if (fixed && !QFontDatabase::hasFamily(family))
-    family = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+  if (fixed && !QFontDatabase::hasFamily(family)) family = ClosestMonospaceFamily();
   QFont f(family);
   if (props.Height != 0) f.setPixelSize(std::abs(props.Height));
   f.setBold(props.Style & fsBold);
