@@ -15,7 +15,7 @@ constexpr size_t kArenaBlock = size_t{2} << 20;
 constexpr size_t kBigText = kArenaBlock / 8;
 }  // namespace
 
-static_assert(sizeof(TTreeNode) <= 40, "nodes are meant to stay small");
+static_assert(sizeof(TTreeNode) == 24, "nodes are meant to stay small");
 
 struct TTreeNodes::Chunk {
   TTreeNodes* owner;
@@ -46,21 +46,28 @@ struct TTreeNodes::Arena {
     return p;
   }
 
+  // Copies s behind its length; null for an empty s.
   const char* Store(std::string_view s) {
     if (s.empty()) return nullptr;
-    if (s.size() > kBigText) {  // a block of its own, so the current one keeps its room
-      char* p = NewBlock(s.size());
-      std::memcpy(p, s.data(), s.size());
-      return p;
+    size_t headLen = 1;
+    for (size_t n = s.size() >> 7; n; n >>= 7) ++headLen;
+    size_t need = headLen + s.size();
+    char* p;
+    if (need > kBigText) {  // a block of its own, so the current one keeps its room
+      p = NewBlock(need);
+    } else {
+      if (need > left) {
+        cur = NewBlock(kArenaBlock);
+        left = kArenaBlock;
+      }
+      p = cur;
+      cur += need;
+      left -= need;
     }
-    if (s.size() > left) {
-      cur = NewBlock(kArenaBlock);
-      left = kArenaBlock;
-    }
-    char* p = cur;
-    std::memcpy(p, s.data(), s.size());
-    cur += s.size();
-    left -= s.size();
+    char* q = p;
+    for (size_t n = s.size(); n >= 0x80; n >>= 7) *q++ = char(0x80 | (n & 0x7F));
+    *q++ = char(s.size() >> (7 * (headLen - 1)));
+    std::memcpy(q, s.data(), s.size());
     return p;
   }
 };
@@ -82,6 +89,32 @@ uint32_t TTreeNodes::IdOf(const TTreeNode* n) {
 
 TTreeNodes* TTreeNode::Owner() const {
   return TTreeNodes::OwnerOf(this);
+}
+
+std::string_view TTreeNode::LongText() const {
+  size_t len = 0;
+  const char* p = text_;
+  for (unsigned shift = 0;; shift += 7) {
+    auto b = static_cast<uint8_t>(*p++);
+    len |= size_t{b & 0x7Fu} << shift;
+    if (b < 0x80) break;
+  }
+  return {p, len};
+}
+
+TMenuEntry* TTreeNode::FilledData() const {
+  return Owner()->data_.at(TTreeNodes::IdOf(this));
+}
+
+void TTreeNode::SetData(TMenuEntry* entry) {
+  auto& slots = Owner()->data_;
+  if (entry) {
+    slots[TTreeNodes::IdOf(this)] = entry;
+    flags_ |= kHasData;
+  } else if (flags_ & kHasData) {
+    slots.erase(TTreeNodes::IdOf(this));
+    flags_ &= ~kHasData;
+  }
 }
 TTreeNode* TTreeNode::Parent() const {
   return Owner()->node(parent_);
@@ -168,7 +201,6 @@ TTreeNode* TTreeNodes::NewNode(std::string_view text, uint32_t* idOut) {
   TTreeNode* n = new (node(id)) TTreeNode();
   n->flags_ = TTreeNode::kUsed;
   n->text_ = arena_->Store(text);
-  n->textLen_ = static_cast<uint32_t>(text.size());
   ++count_;
   *idOut = id;
   return n;
@@ -210,45 +242,46 @@ void TTreeNodes::Detach(TTreeNode* n) {
   n->parent_ = 0;
 }
 
-bool TTreeNodes::OnRightSpine(uint32_t parentId, uint32_t level) {
-  if (parentId == 0) return true;
-  if (!spineValid_) {
-    spine_.clear();
-    for (TIdLists::Handle list = roots_; list;) {
-      uint32_t id = lists_.Data(list)[lists_.Size(list) - 1];
-      spine_.push_back(id);
-      list = node(id)->kids_;
-    }
-    spineValid_ = true;
+void TTreeNodes::RebuildSpine() {
+  spine_.clear();
+  for (TIdLists::Handle list = roots_; list;) {
+    uint32_t id = lists_.Data(list)[lists_.Size(list) - 1];
+    spine_.push_back(id);
+    list = node(id)->kids_;
   }
-  return level - 1 < spine_.size() && spine_[level - 1] == parentId;
+  spineValid_ = true;
 }
 
 TTreeNode* TTreeNodes::InsertAt(TTreeNode* parent, uint32_t row, std::string_view text) {
   Notify([&](TTreeObserver* o) { o->NodeAboutToInsert(parent, row); });
   uint32_t parentId = parent ? IdOf(parent) : 0;
+  uint32_t level = parent ? parent->level_ + 1 : 0;
   uint32_t id;
   TTreeNode* n = NewNode(text, &id);
-  n->level_ = parent ? parent->level_ + 1 : 0;
+  n->level_ = level;
   n->parent_ = parentId;
+  n->row_ = row;
   TIdLists::Handle& list = parent ? parent->kids_ : roots_;
-  uint32_t size = lists_.Size(list);
-  if (row == size) {
+  if (row == lists_.Size(list)) {
     // The last child of a right spine node lands at the very end of the pre-order: the order
     // stays valid. That is the case for every node a source load adds.
-    bool atEnd = OnRightSpine(parentId, n->level_);
+    if (!spineValid_) RebuildSpine();
+    bool atEnd = level == 0 || (level <= spine_.size() && spine_[level - 1] == parentId);
     lists_.Append(list, id);
-    n->row_ = row;
     if (atEnd) {
-      spine_.resize(n->level_);
-      spine_.push_back(id);
-      if (orderValid_) AppendToOrder(id);
+      if (level < spine_.size())
+        spine_.resize(level + 1);
+      else
+        spine_.push_back(0);
+      spine_[level] = id;
+      // Fresh ids at the end keep ids in pre-order: nothing to record.
+      if (orderValid_ && !(orderIsIds_ && id == count_)) AppendToOrder(id);
     } else {
       orderValid_ = false;
     }
   } else {
     lists_.Insert(list, row, id);
-    Renumber(list, row, size + 1);
+    Renumber(list, row, lists_.Size(list));
     orderValid_ = false;
   }
   Notify([&](TTreeObserver* o) { o->NodeInserted(n); });
@@ -277,7 +310,6 @@ TTreeNode* TTreeNodes::Insert(TTreeNode* before, std::string_view text) {
 // Called with the order valid and id just placed at its end.
 void TTreeNodes::AppendToOrder(uint32_t id) {
   if (orderIsIds_) {
-    if (id == count_) return;  // a fresh id: ids are still in pre-order
     // A reused id breaks the pattern: spell the order out.
     order_.resize(count_ - 1);
     pos_.assign(nextId_, 0);
@@ -354,6 +386,7 @@ void TTreeNodes::FreeBranch(uint32_t id) {
     }
     if (cur == selected_) selected_ = 0;
     if (cur == topItem_) topItem_ = 0;
+    if (n->flags_ & TTreeNode::kHasData) data_.erase(cur);
     n->flags_ = 0;
     free_.push_back(cur);
     --count_;
@@ -430,6 +463,7 @@ void TTreeNodes::ReleaseStorage() {
   spineValid_ = true;
   selected_ = topItem_ = 0;
   arena_ = std::make_unique<Arena>();
+  data_.clear();
 }
 
 // --- moving --------------------------------------------------------------------------------------
@@ -492,7 +526,6 @@ bool TTreeNodes::MoveTo(TTreeNode* n, TTreeNode* target) {
 void TTreeNodes::SetText(TTreeNode* n, std::string_view text) {
   if (!n) return;
   n->text_ = arena_->Store(text);
-  n->textLen_ = static_cast<uint32_t>(text.size());
   Notify([&](TTreeObserver* o) { o->NodeChanged(n); });
 }
 

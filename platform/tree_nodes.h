@@ -2,10 +2,11 @@
 // item and the view properties an image file carries. No pixels, no Qt.
 //
 // Memory layout: nodes live in 2 MiB-aligned chunks and refer to each other by 32-bit ids, so a
-// node costs 40 bytes plus 4 bytes in its parent's child list (lists are packed into slabs,
-// platform/id_lists.h); node texts are packed into an arena. A node finds its owner and its own id
-// from its address. While nodes were only ever added at the end of the pre-order (a load), ids are
-// in pre-order and the pre-order index costs nothing; after other edits it takes 8 bytes a node.
+// node costs 24 bytes plus 4 bytes in its parent's child list (lists are packed into slabs,
+// platform/id_lists.h); node texts are packed into an arena behind their length, and the rarely
+// filled data slots are kept beside the nodes. A node finds its owner and its own id from its
+// address. While nodes were only ever added at the end of the pre-order (a load), ids are in
+// pre-order and the pre-order index costs nothing; after other edits it takes 8 bytes a node.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/id_lists.h"
@@ -27,12 +29,16 @@ class TTreeNode {
   TTreeNode& operator=(const TTreeNode&) = delete;
 
   TTreeNodes* Owner() const;
-  std::string_view Text() const { return {text_, textLen_}; }
+  std::string_view Text() const {
+    if (!text_) return {};
+    auto len = static_cast<uint8_t>(text_[0]);
+    return len < 0x80 ? std::string_view(text_ + 1, len) : LongText();
+  }
   // Level 0 for a top-level node (a source root).
   uint32_t Level() const { return level_; }
   bool Expanded() const { return flags_ & kExpanded; }
-  TMenuEntry* Data() const { return data_; }
-  void SetData(TMenuEntry* entry) { data_ = entry; }
+  TMenuEntry* Data() const { return flags_ & kHasData ? FilledData() : nullptr; }
+  void SetData(TMenuEntry* entry);
 
   TTreeNode* Parent() const;
   bool HasChildren() const { return kids_ != 0; }
@@ -52,16 +58,18 @@ class TTreeNode {
  private:
   friend class TTreeNodes;
   TTreeNode() = default;
-  enum : uint8_t { kExpanded = 1, kUsed = 2 };
+  enum : uint8_t { kExpanded = 1, kUsed = 2, kHasData = 4 };
+  std::string_view LongText() const;
+  TMenuEntry* FilledData() const;
 
   uint32_t parent_ = 0;  // id, 0 for none
   uint32_t kids_ = 0;    // handle of the child list, 0 for none
   uint32_t row_ = 0;
-  uint32_t textLen_ = 0;
   uint32_t level_ : 24 = 0;
   uint32_t flags_ : 8 = 0;
+  // The text's length (7 bits a byte, the high bit set on all but the last), then its bytes;
+  // null for an empty text.
   const char* text_ = nullptr;
-  TMenuEntry* data_ = nullptr;
 };
 
 // Windows-style colour: 0x00BBGGRR, or 0x80000000 + a system colour index.
@@ -205,7 +213,7 @@ class TTreeNodes {
   void CollapseBranch(TTreeNode* n);
   void EnsureOrder();
   void AppendToOrder(uint32_t id);
-  bool OnRightSpine(uint32_t parentId, uint32_t level);
+  void RebuildSpine();
   void Renumber(TIdLists::Handle list, uint32_t from, uint32_t to);
   template <typename F>
   void ForEachChild(const TTreeNode* n, F f) const;
@@ -236,6 +244,7 @@ class TTreeNodes {
   uint32_t topItem_ = 0;
   int updating_ = 0;
   std::unique_ptr<Arena> arena_;
+  std::unordered_map<uint32_t, TMenuEntry*> data_;  // filled data slots by node id
   TTreeViewProps props_;
   std::vector<TTreeObserver*> observers_;
 };

@@ -235,6 +235,26 @@ TEST(TreeNodes, TextsAndDataSlotsSurviveMovesAndReuse) {
   EXPECT_EQ(fresh->Text(), "n");
 }
 
+// Texts are stored behind their length: lengths around the steps of that prefix, and texts big
+// enough for a block of their own, come back whole, before and after replacing.
+TEST(TreeNodes, TextsOfEveryLengthComeBack) {
+  TTreeNodes t;
+  std::vector<std::string> texts;
+  for (size_t len : {size_t{1}, size_t{127}, size_t{128}, size_t{16383}, size_t{16384},
+                     size_t{300000}, size_t{3} << 20}) {
+    std::string text(len, 'a');
+    text.back() = 'z';
+    texts.push_back(text);
+    t.AddChild(nullptr, text);
+  }
+  for (uint32_t i = 0; i < texts.size(); ++i) EXPECT_EQ(t.Root(i)->Text(), texts[i]);
+  t.SetText(t.Root(0), texts[3]);
+  t.SetText(t.Root(3), "");
+  EXPECT_EQ(t.Root(0)->Text(), texts[3]);
+  EXPECT_EQ(t.Root(3)->Text(), "");
+  EXPECT_EQ(t.Root(6)->Text(), texts[6]);
+}
+
 // Every link of the tree against a pre-order walk over children lists: absolute indices,
 // levels, rows, parents, counts.
 void ExpectConsistent(TTreeNodes& t) {
