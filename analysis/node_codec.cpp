@@ -110,6 +110,14 @@ std::string_view EscapedView(std::string_view text, std::string& scratch) {
   return scratch;
 }
 
+std::string_view UnescapedView(std::string_view text, std::string& scratch) {
+  // Only a backslash starts an escape; most texts have none.
+  if (!std::memchr(text.data(), '\\', text.size())) return text;
+  scratch.assign(text);
+  Unescape(scratch);
+  return scratch;
+}
+
 void ConvertNodeText(std::string& text, bool load, unsigned steps, const TSettings& settings) {
   if (!load && (steps & ctEscape)) Unescape(text);
   if (steps & ctTrim) TrimBytes(text, load ? settings.LoadTrimChars : settings.SaveTrimChars);

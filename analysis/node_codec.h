@@ -20,3 +20,5 @@ void TrimBytes(std::string& text, std::string_view set);
 std::string_view TrimmedView(std::string_view text, std::string_view set);
 // text escaped in the load direction.
 std::string_view EscapedView(std::string_view text, std::string& scratch);
+// text unescaped in the save direction.
+std::string_view UnescapedView(std::string_view text, std::string& scratch);

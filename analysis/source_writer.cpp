@@ -1,5 +1,7 @@
 #include "analysis/source_writer.h"
 
+#include <cstring>
+#include <memory>
 #include <vector>
 
 #include "analysis/node_codec.h"
@@ -19,7 +21,23 @@ bool RenderSource(TTreeNodes& nodes, TTreeNode* root, const TSettings& settings,
   // visible, so that visibility costs O(1) per node in pre-order.
   std::vector<char> childrenShown{static_cast<char>(root->Expanded())};
   uint32_t rootLevel = root->Level();
-  std::string text;
+  // Lines are gathered into a block, so out is called once per block, not per piece of a line.
+  // indents holds the zero-level indent and then as many level indents as any line needed.
+  constexpr size_t kBlock = size_t{64} << 10;
+  auto block = std::make_unique<char[]>(kBlock);
+  size_t used = 0;
+  auto put = [&](std::string_view piece) {
+    if (piece.size() > kBlock - used) {
+      out({block.get(), used});
+      used = 0;
+      if (piece.size() > kBlock) return out(piece);
+    }
+    std::memcpy(block.get() + used, piece.data(), piece.size());
+    used += piece.size();
+  };
+  std::string scratch, indents = settings.ZeroIndentChars;
+  const std::string_view lineBreak = settings.LineBreakChars;
+  const size_t indentSize = settings.IndentChars.size();
   uint32_t counter = 0;
   for (uint32_t idx = first; idx <= last; ++idx) {
     if (counter % 64 == 0 && progress) progress(100.0 * (idx - first) / count);
@@ -30,14 +48,16 @@ bool RenderSource(TTreeNodes& nodes, TTreeNode* root, const TSettings& settings,
     if (childrenShown.size() <= depth) childrenShown.resize(depth + 1);
     childrenShown[depth] = visible && node->Expanded();
     if (!settings.FullSave && !visible) continue;
-    text.assign(node->Text());
-    ConvertNodeText(text, false, ctEscape | ctTrim, settings);
+    std::string_view text =
+        TrimmedView(UnescapedView(node->Text(), scratch), settings.SaveTrimChars);
     if (settings.RemoveEmptyLinesOnSave && text.empty()) continue;
-    out(settings.ZeroIndentChars);
-    for (uint32_t i = 1; i < depth; ++i) out(settings.IndentChars);
-    out(text);
-    out(settings.LineBreakChars);
+    size_t indent = settings.ZeroIndentChars.size() + (depth - 1) * indentSize;
+    while (indents.size() < indent) indents += settings.IndentChars;
+    put({indents.data(), indent});
+    put(text);
+    put(lineBreak);
   }
+  if (used) out({block.get(), used});
   return true;
 }
 
