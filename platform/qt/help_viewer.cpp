@@ -1,6 +1,7 @@
 #include "platform/qt/help_viewer.h"
 
 #include <QFile>
+#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QMessageBox>
@@ -17,11 +18,14 @@ THelpViewer::THelpViewer(QWidget* parent)
     : QWidget(parent, Qt::Window), list_(new QListWidget(this)), text_(new QTextBrowser(this)) {
   setObjectName(QStringLiteral("HelpViewer"));
   setWindowTitle(QStringLiteral("Справка Ramulix"));
-  resize(640, 420);
+  resize(760, 480);
   auto* layout = new QHBoxLayout(this);
   layout->addWidget(list_, 1);
   layout->addWidget(text_, 3);
   text_->setOpenLinks(false);
+  // The file's lines are the layout: keep them, in a fixed font so that columns line up.
+  text_->setLineWrapMode(QTextEdit::NoWrap);
+  text_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   connect(list_, &QListWidget::currentRowChanged, this, &THelpViewer::ShowTopic);
 }
 
@@ -69,6 +73,7 @@ void ShowHelpKeyword(const QString& keyword) {
   if (!viewer) {
     viewer = new THelpViewer;
     viewer->setAttribute(Qt::WA_DeleteOnClose);
+    viewer->setAttribute(Qt::WA_QuitOnClose, false);  // closing the main window still ends all
   }
   // Read afresh each time, so an edited help file shows without a restart.
   if (!viewer->Load(gHelpFile)) {
