@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QTimer>
+#include <exception>
 
 #include "analysis/Unit2.h"
 #include "app/Unit1.h"
@@ -10,6 +11,34 @@
 #include "platform/qt/handoff_channel.h"
 #include "platform/qt/help_viewer.h"
 #include "view/Unit3.h"
+
+// Creates the forms in their fixed order and runs the message loop.
+static int Run(QApplication& app, THandOffChannel& channel, const QByteArray& handOff) {
+  SetHelpFile(
+      QFile::decodeName(
+          HandOffFolder(QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString())
+              .c_str()) +
+      QStringLiteral("/Ramulix.hlp"));
+
+  // The forms in their fixed order: main window, options dialog (which owns the Settings every
+  // command reads), about box.
+  TRamulixcn w;
+  TRamulixmisc0 options(&w);
+  w.Settings = &options.Settings;
+  TRamulixabout about(&w);
+  w.Ramulixabout = &about;
+  w.OwnHandOffText = handOff.toStdString();
+  QObject::connect(&channel, &THandOffChannel::RaiseRequested, &w, &TRamulixcn::RestoreAndRaise);
+  QObject::connect(&channel, &THandOffChannel::TextReceived, &w,
+                   [&w](const QByteArray& text) { w.SendHandOff(text.toStdString()); });
+  w.show();
+  // Not every desktop activates a new window (and without a window manager none does): the
+  // first activation's hand-off of the own command line must not wait for it. A later real
+  // activation sends nothing once the hand-off has arrived.
+  QTimer::singleShot(0, &w, [&w] { w.FormActivate(); });
+  app.exec();
+  return 0;
+}
 
 int main(int argc, char** argv) {
   // Qt needs its application object before any window, the hand-off question included.
@@ -34,28 +63,12 @@ int main(int argc, char** argv) {
   }
   if (first) channel.Listen();
 
-  SetHelpFile(
-      QFile::decodeName(
-          HandOffFolder(QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString())
-              .c_str()) +
-      QStringLiteral("/Ramulix.hlp"));
-
-  // The forms in their fixed order: main window, options dialog (which owns the Settings every
-  // command reads), about box.
-  TRamulixcn w;
-  TRamulixmisc0 options(&w);
-  w.Settings = &options.Settings;
-  TRamulixabout about(&w);
-  w.Ramulixabout = &about;
-  w.OwnHandOffText = handOff.toStdString();
-  QObject::connect(&channel, &THandOffChannel::RaiseRequested, &w, &TRamulixcn::RestoreAndRaise);
-  QObject::connect(&channel, &THandOffChannel::TextReceived, &w,
-                   [&w](const QByteArray& text) { w.SendHandOff(text.toStdString()); });
-  w.show();
-  // Not every desktop activates a new window (and without a window manager none does): the
-  // first activation's hand-off of the own command line must not wait for it. A later real
-  // activation sends nothing once the hand-off has arrived.
-  QTimer::singleShot(0, &w, [&w] { w.FormActivate(); });
-  app.exec();
+  // An exception that escapes start-up or the message loop is shown; the exit code stays 0.
+  try {
+    return Run(app, channel, handOff);
+  } catch (const std::exception& e) {
+    ShowMessageBox(nullptr, QString::fromLocal8Bit(e.what()), QStringLiteral("Ramulix"),
+                   QMessageBox::Critical, QMessageBox::Ok);
+  }
   return 0;
 }

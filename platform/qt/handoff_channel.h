@@ -34,8 +34,9 @@ class THandOffChannel : public QObject {
   bool Listening() const;
 
   // Sender side. False when no listener of this user answers within timeoutMs.
-  bool SendRaise(int timeoutMs = 3000);
-  bool SendText(const QByteArray& text, int timeoutMs = 3000);
+  // The default waits out a running window that is busy with a long load for a while.
+  bool SendRaise(int timeoutMs = 10000);
+  bool SendText(const QByteArray& text, int timeoutMs = 10000);
 
   QString LockPath() const { return lockPath_; }
   QString SocketPath() const { return socketPath_; }
