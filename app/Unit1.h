@@ -31,7 +31,6 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QMenuBar;
-class QPainter;
 class QStatusBar;
 class QToolBar;
 class QToolButton;
@@ -176,10 +175,8 @@ class TRamulixcn : public QMainWindow {
   void N9Click(QObject* Sender);
   void N33Click(QObject* Sender);
   void N46Click(QObject* Sender);
-  // --- Node drawing (view/qt/draw_handlers.cpp) ---
-  // Paints one node's text; DefaultDraw false when it drew the text itself.
-  void TreeView1AdvancedCustomDrawItem(QPainter* Canvas, const QRect& TextRect, TTreeNode* Node,
-                                       bool Selected, bool& DefaultDraw);
+  // Node text is drawn syntax-coloured by TreeView1 itself (TTreeView::SetHighlighter, wired in
+  // the constructor to Parse and TextScale).
   // --- Tree image (image/qt/image_handlers.cpp) ---
   void N48Click(QObject* Sender);
   void N49Click(QObject* Sender);
