@@ -1,17 +1,21 @@
 #include "platform/id_lists.h"
 
-#include <sys/mman.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <new>
+
+#include "platform/big_block.h"
+
+namespace {
+constexpr size_t kSlabBytes = kBigBlockAlign;
+}
 
 TIdLists::~TIdLists() {
   Clear();
 }
 
 void TIdLists::Clear() {
-  for (uint32_t* s : slabs_) std::free(s);
+  for (uint32_t* s : slabs_) FreeBigBlock(s, kSlabBytes);
   for (uint32_t* b : big_) std::free(b);
   slabs_.clear();
   big_.clear();
@@ -34,11 +38,7 @@ TIdLists::Handle TIdLists::Carve(uint32_t words) {
     }
     // Handles keep the top bit clear, which marks heap blocks.
     if (slabs_.size() >= (kBig >> kSlabShift)) throw std::bad_alloc();
-    constexpr size_t kSlabBytes = size_t{kSlabWords} * 4;
-    void* mem = std::aligned_alloc(kSlabBytes, kSlabBytes);
-    if (!mem) throw std::bad_alloc();
-    madvise(mem, kSlabBytes, MADV_HUGEPAGE);  // fewer costly first-touch faults
-    slabs_.push_back(static_cast<uint32_t*>(mem));
+    slabs_.push_back(static_cast<uint32_t*>(AllocBigBlock(kSlabBytes)));
     bytes_ += kSlabBytes;
     // Handle 0 means the empty list: the first slab never hands out its first block.
     used_ = slabs_.size() == 1 ? BlockWords(0) : 0;

@@ -49,7 +49,7 @@ class TIdLists {
  private:
   static constexpr uint32_t kHeader = 2;  // size, then the size class
   static constexpr uint32_t kSlabShift = 19;
-  static constexpr uint32_t kSlabWords = 1u << kSlabShift;  // 2 MiB
+  static constexpr uint32_t kSlabWords = 1u << kSlabShift;  // 2 MiB: one big block
   static constexpr uint32_t kSlabClasses = kSlabShift - 1;  // block words 4 << class
   static constexpr uint32_t kBig = 0x80000000u;             // handle of a heap block
 

@@ -1,17 +1,16 @@
 #include "platform/tree_nodes.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 
+#include "platform/big_block.h"
+
 namespace {
-constexpr size_t kChunkBytes = size_t{2} << 20;
+constexpr size_t kChunkBytes = kBigBlockAlign;
 constexpr size_t kChunkHeader = 64;
 constexpr uint32_t kPerChunk = (kChunkBytes - kChunkHeader) / sizeof(TTreeNode);
-constexpr size_t kArenaBlock = size_t{2} << 20;
+constexpr size_t kArenaBlock = kBigBlockAlign;
 constexpr size_t kBigText = kArenaBlock / 8;
 }  // namespace
 
@@ -28,20 +27,23 @@ struct TTreeNodes::Chunk {
 // Texts packed into large blocks; space of replaced or deleted texts is reclaimed only when the
 // tree is cleared, which keeps a load free of per-line allocations.
 struct TTreeNodes::Arena {
-  struct Free {
-    void operator()(char* p) const { std::free(p); }
-  };
-  std::vector<std::unique_ptr<char, Free>> blocks;
+  std::vector<std::pair<char*, size_t>> blocks;
   char* cur = nullptr;
   size_t left = 0;
   size_t bytes = 0;
 
+  Arena() = default;
+  Arena(const Arena&) = delete;
+  Arena& operator=(const Arena&) = delete;
+  ~Arena() {
+    for (auto [p, size] : blocks) FreeBigBlock(p, size);
+  }
+
   char* NewBlock(size_t size) {
     size_t rounded = (size + kArenaBlock - 1) / kArenaBlock * kArenaBlock;
-    char* p = static_cast<char*>(std::aligned_alloc(kArenaBlock, rounded));
-    if (!p) throw std::bad_alloc();
-    madvise(p, rounded, MADV_HUGEPAGE);
-    blocks.emplace_back(p);
+    blocks.reserve(blocks.size() + 1);  // so that the block cannot leak below
+    char* p = static_cast<char*>(AllocBigBlock(rounded));
+    blocks.emplace_back(p, rounded);
     bytes += rounded;
     return p;
   }
@@ -172,7 +174,7 @@ void TTreeNodes::Notify(F f) {
 TTreeNodes::TTreeNodes() : arena_(std::make_unique<Arena>()) {}
 
 TTreeNodes::~TTreeNodes() {
-  for (Chunk* c : chunks_) std::free(c);
+  for (Chunk* c : chunks_) FreeBigBlock(c, kChunkBytes);
 }
 
 TTreeNode* TTreeNodes::node(uint32_t id) const {
@@ -188,11 +190,8 @@ TTreeNode* TTreeNodes::NewNode(std::string_view text, uint32_t* idOut) {
   } else {
     id = nextId_++;
     if (id / kPerChunk >= chunks_.size()) {
-      void* mem = std::aligned_alloc(kChunkBytes, kChunkBytes);
-      if (!mem) throw std::bad_alloc();
-      // Fresh pages are costly here; huge pages cut the faults of a big load.
-      madvise(mem, kChunkBytes, MADV_HUGEPAGE);
-      auto* c = static_cast<Chunk*>(mem);
+      chunks_.reserve(chunks_.size() + 1);  // so that the block cannot leak below
+      auto* c = static_cast<Chunk*>(AllocBigBlock(kChunkBytes));
       c->owner = this;
       c->index = static_cast<uint32_t>(chunks_.size());
       chunks_.push_back(c);
@@ -449,7 +448,7 @@ void TTreeNodes::Clear() {
 }
 
 void TTreeNodes::ReleaseStorage() {
-  for (Chunk* c : chunks_) std::free(c);
+  for (Chunk* c : chunks_) FreeBigBlock(c, kChunkBytes);
   chunks_.clear();
   free_.clear();
   nextId_ = 1;

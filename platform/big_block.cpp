@@ -1,0 +1,25 @@
+#include "platform/big_block.h"
+
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <new>
+
+void* AllocBigBlock(size_t bytes) {
+  // Map one alignment more than needed, then give back the unaligned head and the tail.
+  size_t span = bytes + kBigBlockAlign;
+  void* mem = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mem == MAP_FAILED) throw std::bad_alloc();
+  auto start = reinterpret_cast<uintptr_t>(mem);
+  uintptr_t aligned = (start + kBigBlockAlign - 1) & ~(uintptr_t{kBigBlockAlign} - 1);
+  if (aligned > start) munmap(mem, aligned - start);
+  size_t tail = start + span - (aligned + bytes);
+  if (tail) munmap(reinterpret_cast<void*>(aligned + bytes), tail);
+  auto* block = reinterpret_cast<void*>(aligned);
+  madvise(block, bytes, MADV_HUGEPAGE);
+  return block;
+}
+
+void FreeBigBlock(void* block, size_t bytes) {
+  if (block) munmap(block, bytes);
+}
