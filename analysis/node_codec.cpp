@@ -1,6 +1,9 @@
 #include "analysis/node_codec.h"
 
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "syntax/parse.h"
 
@@ -34,19 +37,38 @@ void Unescape(std::string& text) {
   text.resize(out);
 }
 
-// Index of the first byte below 0x20 or backslash, or the size; eight bytes at a time.
+// Index of the first byte below 0x20 or backslash, or the size; sixteen bytes at a time where
+// the processor has the instructions, else eight.
 size_t FirstToEscape(std::string_view text) {
-  constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+  const char* p = text.data();
+  const size_t n = text.size();
   size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8) {
+#if defined(__SSE2__)
+  if (n >= 16) {
+    const __m128i top = _mm_set1_epi8(0x1F), slash = _mm_set1_epi8('\\');
+    auto hits = [&](size_t at) {
+      __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+      __m128i below = _mm_cmpeq_epi8(_mm_min_epu8(x, top), x);  // x <= 0x1F
+      return unsigned(_mm_movemask_epi8(_mm_or_si128(below, _mm_cmpeq_epi8(x, slash))));
+    };
+    for (; i + 16 <= n; i += 16)
+      if (unsigned m = hits(i)) return i + __builtin_ctz(m);
+    if (i == n) return n;
+    // The rest: one load that ends at the end, less the bytes already looked at.
+    unsigned m = hits(n - 16) >> (16 - (n - i));
+    return m ? i + __builtin_ctz(m) : n;
+  }
+#endif
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+  for (; i + 8 <= n; i += 8) {
     uint64_t x;
-    std::memcpy(&x, text.data() + i, 8);
+    std::memcpy(&x, p + i, 8);
     uint64_t below = (x - kOnes * 0x20) & ~x & kHighs;  // some byte < 0x20
     uint64_t y = x ^ (kOnes * '\\');
     uint64_t slash = (y - kOnes) & ~y & kHighs;  // some byte == backslash
     if (below | slash) break;
   }
-  while (i < text.size() && uint8_t(text[i]) >= 0x20 && text[i] != '\\') ++i;
+  while (i < n && uint8_t(p[i]) >= 0x20 && p[i] != '\\') ++i;
   return i;
 }
 

@@ -79,6 +79,32 @@ TEST(NodeCodec, TrimmedViewCutsTheEdgesOnly) {
   }
 }
 
+// The scan for bytes to escape goes by blocks of bytes: a byte to escape is found at any place,
+// including the last bytes of a text whose length is not a multiple of the block.
+TEST(NodeCodec, EscapeFindsTheByteAtEveryPlace) {
+  TSettings settings;
+  for (size_t len = 1; len <= 40; ++len) {
+    for (size_t at = 0; at < len; ++at) {
+      for (char c : {'\\', '\x01', '\x1f'}) {
+        std::string text(len, ' ');
+        text[at] = c;
+        std::string want = text.substr(0, at) +
+                           (c == '\\' ? "\\\\"
+                            : c == 1  ? "\\x01"
+                                      : "\\x1F") +
+                           text.substr(at + 1);
+        ConvertNodeText(text, true, ctEscape, settings);
+        ASSERT_EQ(text, want) << "length " << len << " at " << at;
+      }
+    }
+    std::string plain(len, '\x20');  // the lowest byte that stays
+    plain.back() = '\x7f';
+    std::string kept = plain;
+    ConvertNodeText(kept, true, ctEscape, settings);
+    EXPECT_EQ(kept, plain);
+  }
+}
+
 // Escaping on load and unescaping on save gives every byte string back, including backslashes
 // next to "x" and hex digits.
 TEST(NodeCodec, EscapeThenUnescapeRoundTrips) {
