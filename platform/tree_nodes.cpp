@@ -184,9 +184,9 @@ TTreeNode* TTreeNodes::node(uint32_t id) const {
 
 TTreeNode* TTreeNodes::NewNode(std::string_view text, uint32_t* idOut) {
   uint32_t id;
-  if (!free_.empty()) {
-    id = free_.back();
-    free_.pop_back();
+  if (freeHead_) {
+    id = freeHead_;
+    freeHead_ = node(id)->parent_;
   } else {
     id = nextId_++;
     if (id / kPerChunk >= chunks_.size()) {
@@ -373,22 +373,32 @@ uint32_t TTreeNodes::AbsoluteIndexOf(const TTreeNode* n) {
 
 // --- deleting ------------------------------------------------------------------------------------
 
+// Frees the branch of id (its own link from its parent is left to the caller). Children go
+// before their parent, found through the links themselves: nothing is allocated, which matters
+// when a branch of a million nodes goes.
 void TTreeNodes::FreeBranch(uint32_t id) {
-  std::vector<uint32_t> stack{id};
-  while (!stack.empty()) {
-    uint32_t cur = stack.back();
-    stack.pop_back();
-    TTreeNode* n = node(cur);
-    if (n->kids_) {
-      ForEachChild(n, [&](uint32_t k) { stack.push_back(k); });
-      lists_.Free(n->kids_);
+  TTreeNode* n = node(id);
+  for (;;) {
+    while (n->kids_) n = node(lists_.Data(n->kids_)[0]);
+    // n has no children left: free it, then go on with its next sibling or its parent.
+    for (;;) {
+      uint32_t cur = IdOf(n), parentId = n->parent_, row = n->row_;
+      if (cur == selected_) selected_ = 0;
+      if (cur == topItem_) topItem_ = 0;
+      if (n->flags_ & TTreeNode::kHasData) data_.erase(cur);
+      n->flags_ = 0;
+      n->parent_ = freeHead_;  // a free slot links to the next one
+      freeHead_ = cur;
+      --count_;
+      if (cur == id) return;
+      TTreeNode* p = node(parentId);
+      if (row + 1 < lists_.Size(p->kids_)) {
+        n = node(lists_.Data(p->kids_)[row + 1]);
+        break;
+      }
+      lists_.Free(p->kids_);
+      n = p;
     }
-    if (cur == selected_) selected_ = 0;
-    if (cur == topItem_) topItem_ = 0;
-    if (n->flags_ & TTreeNode::kHasData) data_.erase(cur);
-    n->flags_ = 0;
-    free_.push_back(cur);
-    --count_;
   }
 }
 
@@ -428,10 +438,8 @@ void TTreeNodes::DeleteChildren(TTreeNode* n) {
     uint32_t oldSelected = selected_, oldTop = topItem_;
     uint32_t last = n->Count() - 1;
     Notify([&](TTreeObserver* o) { o->NodesAboutToRemove(n, 0, last); });
-    std::vector<uint32_t> kids;
-    ForEachChild(n, [&](uint32_t k) { kids.push_back(k); });
+    ForEachChild(n, [&](uint32_t k) { FreeBranch(k); });
     lists_.Free(n->kids_);
-    for (uint32_t k : kids) FreeBranch(k);
     orderValid_ = spineValid_ = false;
     Notify([&](TTreeObserver* o) { o->NodesRemoved(n); });
     if (oldSelected && !selected_) Select(n);
@@ -450,7 +458,7 @@ void TTreeNodes::Clear() {
 void TTreeNodes::ReleaseStorage() {
   for (Chunk* c : chunks_) FreeBigBlock(c, kChunkBytes);
   chunks_.clear();
-  free_.clear();
+  freeHead_ = 0;
   nextId_ = 1;
   count_ = 0;
   lists_.Clear();
@@ -616,5 +624,5 @@ void TTreeNodes::RemoveObserver(TTreeObserver* o) {
 
 size_t TTreeNodes::MemoryUsage() const {
   return size_t{nextId_} * sizeof(TTreeNode) + order_.capacity() * 4 + pos_.capacity() * 4 +
-         free_.capacity() * 4 + lists_.Bytes() + arena_->bytes;
+         lists_.Bytes() + arena_->bytes;
 }

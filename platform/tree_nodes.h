@@ -223,8 +223,8 @@ class TTreeNodes {
   void Notify(F f);
 
   std::vector<Chunk*> chunks_;
-  std::vector<uint32_t> free_;  // ids of deleted nodes, reused first
-  uint32_t nextId_ = 1;         // id 0 means none
+  uint32_t freeHead_ = 0;  // a deleted node's id, reused first; its parent_ links the next
+  uint32_t nextId_ = 1;    // id 0 means none
   uint32_t count_ = 0;
   TIdLists lists_;  // the child lists, named by TTreeNode::kids_, and roots_
   TIdLists::Handle roots_ = 0;
