@@ -34,15 +34,15 @@ void ReleaseBranchEntries(TTreeNodes& nodes) {
   TTreeNode* sel = nodes.SelectedSourceRoot() ? nodes.Selected() : nullptr;
   if (!sel) return;
   std::vector<TMenuEntry*> held;
-  std::vector<TTreeNode*> stack{sel};
-  while (!stack.empty()) {
-    TTreeNode* n = stack.back();
-    stack.pop_back();
+  // The branch is a run of the pre-order: no stack for a branch of any width (fresh memory is
+  // costly), and after a load the order is the nodes' own order in memory.
+  uint32_t level = sel->Level();
+  for (uint32_t i = sel->AbsoluteIndex(); TTreeNode* n = nodes.At(i); ++i) {
+    if (n != sel && n->Level() <= level) break;
     if (TMenuEntry* e = n->Data()) {
       n->SetData(nullptr);  // the slot is empty before its entry is destroyed
       held.push_back(e);
     }
-    for (uint32_t i = n->Count(); i-- > 0;) stack.push_back(n->Item(i));
   }
   if (!held.empty()) ReleaseEntries(std::move(held));
 }
