@@ -7,7 +7,7 @@
 
 #include "platform/tree_nodes.h"
 
-// 0x00BBGGRR as an RGB colour; 0x80000000 + index as the palette colour that plays the part of
+// 0x00BBGGRR as an RGB colour; 0x80000000 + index as the palette colour that stands in for
 // that system colour (window, window text, highlight, button face...). Other high bytes are
 // ignored, as the system's own drawing ignores them.
 QColor TColorToQColor(TColor color, const QPalette& palette);

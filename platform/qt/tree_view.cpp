@@ -13,7 +13,7 @@
 namespace {
 constexpr QRgb kLineColor = 0x808080;  // the classic grey of tree lines and button frames
 
-// The standard item drawing, told only the part of a long text that can be seen: laying out a
+// The standard item drawing, told only the stretch of a long text that can be seen: laying out a
 // thousand characters of which a hundred show costs most of a repaint.
 class TVisibleTextDelegate : public QStyledItemDelegate {
  public:

@@ -1,7 +1,7 @@
 #include "view/qt/node_painter.h"
 
-#include <algorithm>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -105,7 +105,7 @@ void TNodePainter::PaintRow(QPainter& p, const TNodeRow& row) {
 }
 
 // Writes one piece with its background filled, as an opaque text output does, and advances x by
-// its width. Of a piece that runs past the visible edge only the part up to the edge is laid out,
+// its width. Of a piece that runs past the visible edge only what lies before the edge is laid out,
 // so long lines cost what is seen, not what they hold.
 void TNodePainter::WritePiece(QPainter& p, QStringView piece, const QPen& pen, int& x, int top) {
   const QFontMetrics& fm = *metrics_;
