@@ -14,20 +14,28 @@
 #include "syntax/syntax_encoder.h"
 #include "syntax/syntax_text.h"
 
-// The rules in list order (Next unset); empty, with a message on stderr, when the rule text
-// cannot be read.
-inline std::vector<TTokenRule> CFamilyRules() {
-  const std::filesystem::path path =
-      std::filesystem::path(__FILE__).parent_path().parent_path() / "syntaxes" / "c.rules";
+// The shipped C-family rule source.
+inline std::string CFamilyRulesPath() {
+  return (std::filesystem::path(__FILE__).parent_path().parent_path() / "syntaxes" / "c.rules")
+      .string();
+}
+
+// The rules of a readable rule file in list order (Next unset); empty, with a message on
+// stderr, when the file cannot be read or parsed.
+inline std::vector<TTokenRule> RulesFromFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   const std::string text{std::istreambuf_iterator<char>(in), {}};
-  TSyntaxTextResult parsed = ParseSyntaxText(text, path.string());
+  TSyntaxTextResult parsed = ParseSyntaxText(text, path);
   if (!in || !parsed.Ok) {
     std::fprintf(stderr, "cannot read %s: %s\n", path.c_str(),
                  FormatSyntaxTextError(parsed.Error).c_str());
     return {};
   }
   return parsed.Rules;
+}
+
+inline std::vector<TTokenRule> CFamilyRules() {
+  return RulesFromFile(CFamilyRulesPath());
 }
 
 // Writes rules as a syntax file; false when they cannot be encoded or written.

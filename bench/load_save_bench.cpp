@@ -19,9 +19,8 @@
 
 #include "analysis/source_writer.h"
 #include "analysis/tree_builder.h"
+#include "bench/c_family_rules.h"
 #include "platform/file_writer.h"
-#include "syntax/syntax_encoder.h"
-#include "syntax/syntax_text.h"
 
 namespace {
 
@@ -73,27 +72,6 @@ bool RunProgram(const std::vector<std::string>& args, double* seconds, long* max
       seconds, maxRssKib, cpu);
 }
 
-// Compiles the readable rules into a syntax file for TParse::LoadSyntax; empty on failure.
-std::string WriteRules(const std::string& rulesPath) {
-  std::string text;
-  if (FILE* in = fopen(rulesPath.c_str(), "rb")) {
-    char chunk[4096];
-    for (size_t n; (n = fread(chunk, 1, sizeof chunk, in)) > 0;) text.append(chunk, n);
-    fclose(in);
-  }
-  TSyntaxTextResult parsed = ParseSyntaxText(text, rulesPath);
-  std::string bytes;
-  if (!parsed.Ok || !EncodeSyntax(parsed.Rules, bytes)) {
-    fprintf(stderr, "%s\n", FormatSyntaxTextError(parsed.Error).c_str());
-    return {};
-  }
-  std::string path = "/tmp/ramulix-bench-rules-" + std::to_string(getpid()) + ".sss";
-  FILE* f = fopen(path.c_str(), "wb");
-  fwrite(bytes.data(), 1, bytes.size(), f);
-  fclose(f);
-  return path;
-}
-
 struct Loaded {
   TParse parse;
   TSettings settings;
@@ -105,7 +83,7 @@ struct Loaded {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string refDir, rulesPath = RAMULIX_SOURCE_DIR "/syntaxes/c.rules";
+  std::string refDir, rulesPath = CFamilyRulesPath();
   std::vector<std::string> files;
   bool loadOnly = false;
   for (int i = 1; i < argc; ++i) {
@@ -123,8 +101,9 @@ int main(int argc, char** argv) {
             argv[0]);
     return 2;
   }
-  std::string rules = WriteRules(rulesPath);
-  if (rules.empty()) return 1;
+  // The readable rules, compiled into a syntax file for TParse::LoadSyntax.
+  std::string rules = "/tmp/ramulix-bench-rules-" + std::to_string(getpid()) + ".sss";
+  if (!WriteSyntaxFile(RulesFromFile(rulesPath), rules)) return 1;
   std::string out = "/tmp/ramulix-bench-out-" + std::to_string(getpid());
   for (const auto& file : files) {
     struct stat st {};
