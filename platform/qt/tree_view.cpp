@@ -231,6 +231,15 @@ void TTreeView::OnExpandedByView(const QModelIndex& index, bool expanded) {
   syncing_ = false;
 }
 
+// The size is a fact about the widget, not a setting: stored without telling the observers, so
+// that a resize repaints nothing more than it already does.
+void TTreeView::resizeEvent(QResizeEvent* event) {
+  QTreeView::resizeEvent(event);
+  TTreeViewProps& v = nodes_->ViewProps();
+  v.Width = width();
+  v.Height = height();
+}
+
 void TTreeView::scrollContentsBy(int dx, int dy) {
   QTreeView::scrollContentsBy(dx, dy);
   if (dy != 0) RecordTopItem();

@@ -30,6 +30,8 @@ class TTreeView : public QTreeView {
 
  protected:
   void scrollContentsBy(int dx, int dy) override;
+  // Keeps the core's Width and Height at the widget's size, as an image save writes them.
+  void resizeEvent(QResizeEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
