@@ -61,14 +61,13 @@ bool RenderSource(TTreeNodes& nodes, TTreeNode* root, const TSettings& settings,
   return true;
 }
 
-TWriteOutcome WriteSource(TTreeNodes& nodes, TTreeNode* root, const TSettings& settings,
-                          const std::string& fileName,
-                          const std::function<void(double percent)>& progress) {
-  if (!root || !root->HasChildren()) return {TWriteResult::NoLines, {}};
+TStatus WriteSource(TTreeNodes& nodes, TTreeNode* root, const TSettings& settings,
+                    const std::string& fileName,
+                    const std::function<void(double percent)>& progress) {
+  if (!root || !root->HasChildren()) return TStatus::Ok();
   TSafeFileWriter file;
-  if (!file.Open(fileName)) return {TWriteResult::CannotCreate, file.Error()};
+  if (TStatus s = file.Open(fileName); !s) return s;
   RenderSource(
       nodes, root, settings, [&](std::string_view s) { file.Write(s); }, progress);
-  if (!file.Commit()) return {TWriteResult::WriteFailed, file.Error()};
-  return {TWriteResult::Written, {}};
+  return file.Commit();
 }

@@ -5,25 +5,16 @@
 #include <string>
 
 #include "analysis/settings.h"
+#include "platform/status.h"
 #include "platform/tree_nodes.h"
 
-enum class TWriteResult {
-  Written,
-  NoLines,       // the root has no children: no file is created or changed
-  CannotCreate,  // the file could not be created; an existing one is untouched
-  WriteFailed,   // writing failed; an existing file is untouched
-};
-
-struct TWriteOutcome {
-  TWriteResult Result = TWriteResult::Written;
-  std::string Reason;  // the system's reason for a failure
-};
-
-// Writes the branch of `root` (a source root) to fileName. progress is called every 64 nodes
-// with the percentage done.
-TWriteOutcome WriteSource(TTreeNodes& nodes, TTreeNode* root, const TSettings& settings,
-                          const std::string& fileName,
-                          const std::function<void(double percent)>& progress = {});
+// Writes the branch of `root` (a source root) to fileName through the safe file writer.
+// progress is called every 64 nodes with the percentage done. A root without children writes
+// nothing (no file is created or changed) and is ok. Failures: skCreateFailed (the file could
+// not be created or may not be written; an existing one is untouched) or skWriteFailed.
+TStatus WriteSource(TTreeNodes& nodes, TTreeNode* root, const TSettings& settings,
+                    const std::string& fileName,
+                    const std::function<void(double percent)>& progress = {});
 
 // The same lines appended to out, for callers that write elsewhere (standard output).
 // False when the root has no children.

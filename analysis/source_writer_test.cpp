@@ -75,13 +75,13 @@ TEST_F(SourceWriterFile, WritesAndReplacesButNeverForAnEmptySource) {
   TTreeNodes t;
   BuildTree(t, "f{a} g");
   std::string path = WriteFile("out.txt", "old");
-  EXPECT_EQ(WriteSource(t, t.Root(1), TSettings{}, path).Result, TWriteResult::NoLines);
+  EXPECT_TRUE(WriteSource(t, t.Root(1), TSettings{}, path).ok());
   EXPECT_EQ(ReadFile(path), "old");
-  EXPECT_EQ(WriteSource(t, t.Root(0), TSettings{}, path).Result, TWriteResult::Written);
+  EXPECT_TRUE(WriteSource(t, t.Root(0), TSettings{}, path).ok());
   EXPECT_EQ(ReadFile(path), " a\r\n");
-  TWriteOutcome missing = WriteSource(t, t.Root(0), TSettings{}, Path("no/such/dir/x"));
-  EXPECT_EQ(missing.Result, TWriteResult::CannotCreate);
-  EXPECT_FALSE(missing.Reason.empty());
+  TStatus missing = WriteSource(t, t.Root(0), TSettings{}, Path("no/such/dir/x"));
+  EXPECT_EQ(missing.Kind(), TStatusKind::skCreateFailed);
+  EXPECT_EQ(missing.Reason(), "No such file or directory");
 }
 
 // A write that fails half way (here: the file size limit) leaves the old file as it was.
@@ -96,14 +96,12 @@ TEST_F(SourceWriterFile, FailedWriteKeepsTheOldFile) {
   getrlimit(RLIMIT_FSIZE, &saved);
   rlimit small = saved;
   small.rlim_cur = 1 << 20;
-  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
   setrlimit(RLIMIT_FSIZE, &small);
-  TWriteOutcome outcome = WriteSource(t, root, TSettings{}, path);
+  TStatus outcome = WriteSource(t, root, TSettings{}, path);
   setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, oldHandler);
 
-  EXPECT_EQ(outcome.Result, TWriteResult::WriteFailed);
-  EXPECT_FALSE(outcome.Reason.empty());
+  EXPECT_EQ(outcome.Kind(), TStatusKind::skWriteFailed);
+  EXPECT_EQ(outcome.Reason(), "File too large");
   EXPECT_EQ(ReadFile(path), "old");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1);  // no leftovers
 }

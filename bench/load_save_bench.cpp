@@ -146,7 +146,7 @@ int main(int argc, char** argv) {
           if (loadOnly) return write(fds[1], times, sizeof times) == sizeof times;
           auto t1 = Clock::now();
           double c1 = CpuSeconds();
-          TWriteOutcome w = WriteSource(l.nodes, l.root, l.settings, out);
+          TStatus w = WriteSource(l.nodes, l.root, l.settings, out);
           times[kSaveCpu] = CpuSeconds() - c1;
           times[kSave] = SecondsSince(t1);
           TSafeFileWriter writer;
@@ -158,7 +158,7 @@ int main(int argc, char** argv) {
           times[kRender] = std::chrono::duration<double>(t3 - t2).count();
           times[kCommit] = SecondsSince(t3);
           if (write(fds[1], times, sizeof times) != sizeof times) return false;
-          return w.Result == TWriteResult::Written;
+          return w.ok();
         },
         &wall, &rss);
     double times[kTimes] = {};

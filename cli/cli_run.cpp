@@ -65,10 +65,11 @@ int WriteOutput(const TCliOptions& o, TCliIo& io, const std::string& bytes) {
     return io.Out ? kCliDone : Failed(io, "cannot write to standard output");
   }
   TSafeFileWriter file;
-  if (!file.Open(o.OutputFile))
-    return Failed(io, "cannot create '" + o.OutputFile + "': " + file.Error());
+  if (TStatus s = file.Open(o.OutputFile); !s)
+    return Failed(io, "cannot create '" + o.OutputFile + "': " + s.Reason());
   file.Write(bytes);
-  if (!file.Commit()) return Failed(io, "cannot write '" + o.OutputFile + "': " + file.Error());
+  if (TStatus s = file.Commit(); !s)
+    return Failed(io, "cannot write '" + o.OutputFile + "': " + s.Reason());
   return kCliDone;
 }
 
@@ -194,9 +195,11 @@ int Reindent(const TCliOptions& o, TCliIo& io) {
     io.Out.flush();
     return io.Out ? kCliDone : Failed(io, "cannot write to standard output");
   }
-  TWriteOutcome w = WriteSource(nodes, root, o.Settings, o.OutputFile, onProgress);
-  if (w.Result == TWriteResult::Written) return kCliDone;
-  return Failed(io, "cannot write '" + o.OutputFile + "': " + w.Reason);
+  TStatus w = WriteSource(nodes, root, o.Settings, o.OutputFile, onProgress);
+  if (w) return kCliDone;
+  return Failed(io, std::string(w.Kind() == TStatusKind::skCreateFailed ? "cannot create '"
+                                                                        : "cannot write '") +
+                        o.OutputFile + "': " + w.Reason());
 }
 
 }  // namespace

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
 #include <sstream>
 
 #include "cli/cli_options.h"
@@ -254,9 +259,10 @@ TEST_F(CliSourceTest, ReindentWritesAsTheWindowSaves) {
 // The built program, run through the shell.
 class CliProgramTest : public TempDirTest {
  protected:
-  TRun Exec(const std::string& args) {
-    std::string cmd = std::string("'") + RAMULIX_CLI + "' " + args + " >'" + Path("stdout") +
-                      "' 2>'" + Path("stderr") + "'";
+  TRun Exec(const std::string& args) { return Shell(std::string("'") + RAMULIX_CLI + "' " + args); }
+  // A shell command line, its streams caught in stdout and stderr.
+  TRun Shell(const std::string& command) {
+    std::string cmd = command + " >'" + Path("stdout") + "' 2>'" + Path("stderr") + "'";
     int status = std::system(cmd.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(Path("stdout")),
             ReadFile(Path("stderr"))};
@@ -294,6 +300,141 @@ TEST_F(CliProgramTest, OutlineAndReindentOfASource) {
   EXPECT_EQ(bad.code, 1);
   EXPECT_EQ(bad.err.find("ramulix-cli: cannot read source"), 0u) << bad.err;
   EXPECT_FALSE(std::filesystem::exists(Path("out")));
+}
+
+// -o to every kind of target, through the built program: the file system afterwards and the
+// reason given.
+TEST_F(CliProgramTest, OutputTargetsOfEveryKind) {
+  WriteFile("lines.rules", kLineRules);
+  ASSERT_EQ(Exec("syntax compile '" + Path("lines.rules") + "' -o '" + Path("l.sss") + "'").code,
+            0);
+  std::string src = WriteFile("s.txt", "f {\ng\n}\n");
+  const std::string kText = " f {\r\n   g\r\n }\r\n";
+  auto reindent = [&](const std::string& target, const std::string& prefix = "") {
+    return Shell(prefix + "'" + RAMULIX_CLI + "' reindent -s '" + Path("l.sss") + "' '" + src +
+                 "' -o '" + target + "'");
+  };
+  const bool root = ::geteuid() == 0;
+  // As root the program runs as "nobody" where a check needs a user whom permissions bind.
+  const std::string asNobody = root ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+  struct {
+    const char* name;
+    bool needsRoot;  // a user whom permissions bind is needed; root makes one
+    std::function<std::string()> setUp;
+    std::string prefix;
+    int code;
+    std::string err;  // the line's end; empty: nothing on standard error
+    std::function<void(const std::string&)> check;
+  } cases[] = {
+      {"link", false,
+       [&] {
+         WriteFile("real", "old");
+         std::filesystem::create_symlink("real", Path("link"));
+         return Path("link");
+       },
+       "", 0, "",
+       [&](const std::string& t) {
+         EXPECT_TRUE(std::filesystem::is_symlink(t));
+         EXPECT_EQ(ReadFile(Path("real")), kText);
+       }},
+      {"dangling link", false,
+       [&] {
+         std::filesystem::create_symlink("made", Path("dangling"));
+         return Path("dangling");
+       },
+       "", 0, "",
+       [&](const std::string& t) {
+         EXPECT_TRUE(std::filesystem::is_symlink(t));
+         EXPECT_EQ(ReadFile(Path("made")), kText);
+       }},
+      {"FIFO without a reader", false,
+       [&] {
+         ::mkfifo(Path("fifo").c_str(), 0600);
+         return Path("fifo");
+       },
+       "", 1, "': No such device or address\n",
+       [&](const std::string& t) { EXPECT_TRUE(std::filesystem::is_fifo(t)); }},
+      {"character device", false, [&] { return std::string("/dev/null"); }, "", 0, "",
+       [&](const std::string& t) { EXPECT_TRUE(std::filesystem::is_character_file(t)); }},
+      {"standard output", false, [&] { return std::string("/dev/stdout"); }, "", 0, "",
+       [&](const std::string&) { EXPECT_EQ(ReadFile(Path("stdout")), kText); }},
+      {"read-only file", false,
+       [&] {
+         std::string p = WriteFile("ro", "old");
+         ::chmod(p.c_str(), 0444);
+         return p;
+       },
+       "", 1, "cannot create '" + Path("ro") + "': Permission denied\n",
+       [&](const std::string& t) { EXPECT_EQ(ReadFile(t), "old"); }},
+      {"file of another owner", true,
+       [&] {
+         std::string p = WriteFile("theirs", "old");
+         ::chmod(p.c_str(), 0644);
+         ::chmod(dir_.c_str(), 0777);
+         return p;
+       },
+       asNobody, 1, "': Permission denied\n",
+       [&](const std::string& t) { EXPECT_EQ(ReadFile(t), "old"); }},
+      {"unwritable folder", false,
+       [&] {
+         std::string p = WriteFile("mine", "old");
+         ::chmod(p.c_str(), 0666);
+         if (root && ::chown(p.c_str(), 65534, 65534) != 0) ADD_FAILURE() << "chown";
+         ::chmod(dir_.c_str(), 0755);
+         if (!root) ::chmod(dir_.c_str(), 0555);
+         return p;
+       },
+       asNobody, 0, "",
+       [&](const std::string& t) {
+         ::chmod(dir_.c_str(), 0755);
+         EXPECT_EQ(ReadFile(t), kText);
+       }},
+      {"250-byte name", false, [&] { return Path(std::string(250, 'n')); }, "", 0, "",
+       [&](const std::string& t) { EXPECT_EQ(ReadFile(t), kText); }},
+      {"full disk", false,
+       [&] {
+         std::string many;
+         for (int i = 0; i < 1000; ++i) many += "line\n";
+         WriteFile("s.txt", many);
+         return WriteFile("full", "old");
+       },
+       "ulimit -f 4; ", 1, "cannot write '" + Path("full") + "': File too large\n",
+       [&](const std::string& t) { EXPECT_EQ(ReadFile(t), "old"); }},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.needsRoot && !root) {
+      std::printf("skipped \"%s\": needs root to make a file of another owner\n", c.name);
+      continue;
+    }
+    TearDown();
+    SetUp();
+    ::chmod(dir_.c_str(), 0777);  // "nobody" writes stdout and stderr here
+    WriteFile("lines.rules", kLineRules);
+    ASSERT_EQ(Exec("syntax compile '" + Path("lines.rules") + "' -o '" + Path("l.sss") + "'").code,
+              0);
+    src = WriteFile("s.txt", "f {\ng\n}\n");
+    std::string target = c.setUp();
+    TRun r = reindent(target, c.prefix);
+    EXPECT_EQ(r.code, c.code) << r.err;
+    if (c.err.empty()) {
+      EXPECT_EQ(r.err, "");
+    } else {
+      EXPECT_EQ(r.err.rfind("ramulix-cli: ", 0), 0u) << r.err;
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+      ASSERT_GE(r.err.size(), c.err.size());
+      EXPECT_EQ(r.err.substr(r.err.size() - c.err.size()), c.err);
+    }
+    c.check(target);
+    for (const auto& e : std::filesystem::directory_iterator(dir_))
+      EXPECT_EQ(e.path().filename().string().rfind(".ramulix-", 0), std::string::npos)
+          << "left over: " << e.path();
+  }
+  // Standard output that is a pipe: the bytes go down the pipe.
+  TRun piped = Shell("'" + std::string(RAMULIX_CLI) + "' reindent -s '" + Path("l.sss") + "' '" +
+                     WriteFile("s.txt", "f {\ng\n}\n") + "' -o /dev/stdout | cat");
+  EXPECT_EQ(piped.code, 0) << piped.err;
+  EXPECT_EQ(piped.out, kText);
 }
 
 }  // namespace

@@ -64,18 +64,17 @@ void TRamulixcn::N6Click(QObject*) {
   if (!SaveDialog1.Execute(this)) return;
 
   TStatusProgress progress(*this, kSaveProgressRest);
-  TWriteOutcome outcome = WriteSource(Nodes, root, *Settings, SaveDialog1.FileName,
-                                      [&](double percent) { progress.Show(percent); });
+  TStatus outcome = WriteSource(Nodes, root, *Settings, SaveDialog1.FileName,
+                                [&](double percent) { progress.Show(percent); });
   SetStatusText(QString());
-  // Unlike the silent original, a file that cannot be written is reported: the old file is
-  // still there, and the user must know the new text is not.
-  if (outcome.Result == TWriteResult::CannotCreate || outcome.Result == TWriteResult::WriteFailed) {
+  // Unlike the silent original, a file that cannot be written is reported: the user must know
+  // that the new text is not there.
+  if (!outcome) {
     QString name = QString::fromLocal8Bit(SaveDialog1.FileName.c_str());
-    QString text =
-        outcome.Result == TWriteResult::CannotCreate
-            ? QStringLiteral("Не удалось создать файл \"%1\":\n%2")
-            : QStringLiteral("Не удалось записать файл \"%1\":\n%2\n\nПрежний файл не изменён.");
-    MessageBox(this, text.arg(name, QString::fromLocal8Bit(outcome.Reason.c_str())),
+    QString text = outcome.Kind() == TStatusKind::skCreateFailed
+                       ? QStringLiteral("Не удалось создать файл «%1»:\n%2")
+                       : QStringLiteral("Не удалось записать файл «%1»:\n%2");
+    MessageBox(this, text.arg(name, QString::fromLocal8Bit(outcome.Reason().c_str())),
                QStringLiteral("Ошибка"), QMessageBox::Critical, QMessageBox::Ok);
   }
 }
