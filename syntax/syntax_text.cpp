@@ -57,8 +57,10 @@ struct TAttrs {
   uint16_t Control = 0;
   uint16_t Masks[3] = {0, 0, 0};  // before, after, carry
   std::optional<uint32_t> Color;
+  bool AnyCase = false;  // the rule stands for every letter case of its token
 
   void Add(const TAttrs& o) {
+    AnyCase |= o.AnyCase;
     Flags |= o.Flags;
     Control |= o.Control;
     for (int i = 0; i < 3; ++i) Masks[i] |= o.Masks[i];
@@ -252,7 +254,7 @@ class TTextParser {
     if (LookUp(kFlagNames, "rf", w) || LookUp(kControlNames, "rc", w)) return true;
     for (const char* k : kMaskKeys)
       if (EqualsNoCase(w, k)) return true;
-    return EqualsNoCase(w, "color") || EqualsNoCase(w, "none");
+    return EqualsNoCase(w, "color") || EqualsNoCase(w, "none") || EqualsNoCase(w, "anyCase");
   }
 
   // One attribute word of the current statement.
@@ -266,7 +268,9 @@ class TTextParser {
       KeyValue(w.substr(0, eq), w.substr(eq + 1), at, at + eq + 1);
       return;
     }
-    if (auto bit = LookUp(kFlagNames, "rf", w)) {
+    if (EqualsNoCase(w, "anyCase")) {
+      attrs_.AnyCase = true;
+    } else if (auto bit = LookUp(kFlagNames, "rf", w)) {
       attrs_.Flags |= uint8_t(*bit);
     } else if (auto control = LookUp(kControlNames, "rc", w)) {
       attrs_.Control |= *control;
@@ -349,10 +353,40 @@ class TTextParser {
         line_ = statementLine_;
         Fail(statementColumn_, "extra may be in only one of before, after and carry");
       }
+      if (attrs_.AnyCase) AddCaseVariants();
     } else if (statement_ == TStatement::Define) {
       defines_[defineName_] = attrs_;
     }
     statement_ = TStatement::None;
+  }
+
+  // Appends, after the rule just ended, one copy for every other letter case of its token, so
+  // that a keyword matches however it is written. The scanner compares bytes exactly; the
+  // copies are ordinary rules and a dump lists them all.
+  void AddCaseVariants() {
+    constexpr size_t kMaxLetters = 10;  // 1024 rules
+    const TTokenRule base = result_.Rules.back();
+    std::vector<size_t> letters;
+    for (size_t i = 0; i < base.Bytes.size(); ++i)
+      if (AsciiLower(base.Bytes[i]) != AsciiUpper(base.Bytes[i])) letters.push_back(i);
+    line_ = statementLine_;
+    if (letters.size() > kMaxLetters) {
+      Fail(statementColumn_, "anyCase takes a token of at most 10 letters");
+      return;
+    }
+    if (result_.Rules.size() + (size_t(1) << letters.size()) - 1 > 0xFFFF) {
+      Fail(statementColumn_, "more than 65535 rules");
+      return;
+    }
+    for (uint32_t flips = 1; flips < (1u << letters.size()); ++flips) {
+      TTokenRule copy = base;
+      for (size_t j = 0; j < letters.size(); ++j) {
+        if (!(flips & (1u << j))) continue;
+        char& c = copy.Bytes[letters[j]];
+        c = AsciiLower(c) == c ? AsciiUpper(c) : AsciiLower(c);
+      }
+      result_.Rules.push_back(std::move(copy));
+    }
   }
 
   std::string_view text_;

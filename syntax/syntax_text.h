@@ -17,6 +17,8 @@
 //            pseudoOpen
 //   masks    before=, after=, carry= with close, open, extra joined by "+" (or none)
 //   Color    color=#RRGGBB, or color=0xHHHHHHHH for a raw TColor value
+//   anyCase  the rule is followed by a copy of itself for every other letter case of its
+//            token (ASCII letters, at most 10 of them)
 // Names are case-insensitive and may carry their family prefix (rfScan, rcEventAfter, emOpen).
 // `define NAME words...` names a set of words; NAME then stands for them. Unset fields are 0.
 #pragma once

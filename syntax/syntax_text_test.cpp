@@ -42,6 +42,8 @@ TEST(SyntaxTextTest, ErrorsNameLineAndColumn) {
       {"define rcEventAfter", 1, 8, "built-in"},
       {"define a.b", 1, 8, "letters, digits"},
       {"define k paint\ndefine K scan", 2, 8, "already defined"},
+      {"define anyCase", 1, 8, "built-in"},
+      {"\"abcdefghijk\" anyCase", 1, 1, "at most 10 letters"},
       {"\"a\" k\ndefine k paint", 1, 5, "unknown word 'k'"},
   };
   for (const TErrorCase& c : cases) {
@@ -91,6 +93,10 @@ TEST(SyntaxTextTest, ParsesEveryFieldForm) {
        {Rule(std::string("\\\"\t\r\n\0\xFF#", 8), 0, rcAnyState)}},
       {"\"\xE9\xF2\" scan", {Rule("\xE9\xF2", rfScan)}},
       {"\"a\"scan", {Rule("a", rfScan)}},
+      // every letter case of the token, the written one first; other bytes stay
+      {"define kw scan anyCase\n\"o-K\" kw",
+       {Rule("o-K", rfScan), Rule("O-K", rfScan), Rule("o-k", rfScan), Rule("O-k", rfScan)}},
+      {"\"1+\" scan ANYCASE", {Rule("1+", rfScan)}},
   };
   for (const TParseCase& c : cases) {
     SCOPED_TRACE(c.text);
