@@ -21,14 +21,20 @@ build: deps configure
 run: build
 	$(BUILD)/ramulix $(RUN_ARGS)
 
-# The demo: a shipped syntax and a sample written for it (DEMO=pascal, json or lisp for the
-# others). The outline is printed first, then the program starts with both files.
+# The demo: a shipped syntax and a sample written for it (DEMO=pascal, json, lisp, xml, sql, sh,
+# lua, go or rust for the others). The outline is printed first, then the program starts with both files.
 DEMO ?= c
 DEMO_SOURCE = $(firstword $(wildcard syntaxes/samples/*.$(DEMO_EXT_$(DEMO))))
 DEMO_EXT_c = c
 DEMO_EXT_pascal = pas
 DEMO_EXT_json = json
 DEMO_EXT_lisp = scm
+DEMO_EXT_xml = html
+DEMO_EXT_sql = sql
+DEMO_EXT_sh = sh
+DEMO_EXT_lua = lua
+DEMO_EXT_go = go
+DEMO_EXT_rust = rs
 
 demo: build
 	$(BUILD)/ramulix-cli outline -s $(BUILD)/syntaxes/$(DEMO).sss $(DEMO_SOURCE)

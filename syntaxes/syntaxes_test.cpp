@@ -4,6 +4,8 @@
 
 #include "analysis/source_writer.h"
 #include "analysis/tree_builder.h"
+#include "platform/help_file.h"
+#include "syntax/syntax_text.h"
 #include "tests/syntax_fixture.h"
 #include "view/highlight.h"
 
@@ -191,6 +193,123 @@ const TShippedCase kCases[] = {
          {"define-record x", "define", 0},
          {";; note", ";", kComment},
      }},
+    {"go.sss",
+     "sample.go",
+     {
+         {"a raw string spans lines { and keeps \"quotes\" and \\\\ as they are", ""},
+         {"Name  string `json:\"name\"`", "type Item struct {"},
+         {"var ErrMissing = errors.New(\"missing item: no { here\")", ""},
+         {"return \"part \\\\\"}\\\\\" of a whole\"", "switch k {"},
+         {"return r == '{' || r == '}' || r == '\"' || r == '`'", "func isBrace(r rune) bool {"},
+         {"spans two lines and closes nothing. */", ""},
+     },
+     {
+         {"for name := range s.items {", "range", kKeyword},
+         {"goto done", "goto", kKeyword},
+         {"go f()", "go", kKeyword},
+         {"x := gopher", "go", 0},
+         {"// note", "//", kComment},
+     }},
+    {"rust.sss",
+     "sample.rs",
+     {
+         {"a raw string spans lines { and keeps \"quotes\" as they are\"#;", ""},
+         {"const PATTERN: &str = r##\"a \"# inside\" stays { raw\"##;", ""},
+         {"pub name: &'a str,", "pub struct Item<'a> {"},
+         {"Kind::Part => \"part \\\\\"}\\\\\" of a whole\",", "match kind {"},
+         {"c == '{' || c == '}' || c == '\"' || c == '\\\\\\\\'", "fn is_brace(c: char) -> bool {"},
+         {"None => Err(format!(\"missing item {name}: no {{ here\")),", "match self.items.get_mut(name) {"},
+     },
+     {
+         {"impl<'a> Stock<'a> {", "impl", kKeyword},
+         {"async fn f()", "async", kKeyword},
+         {"let implied = 1;", "impl", 0},
+         {"// note", "//", kComment},
+     }},
+    {"lua.sss",
+     "sample.lua",
+     {
+         {"function broken() do", ""},
+         {"a long string: if x then end does not nest", ""},
+         {"local PATTERN = [=[ a \"]]\" inside stays long ]=]", ""},
+         {"return \"part 'end' of a whole\"", "elseif kind == \"part\" then"},
+         {"item.count = item.count - 1", "elseif item.count > 1 then"},
+         {"return a < b", "table.sort(names, function(a, b)"},
+         {"print(n)", "repeat"},
+         {"until n == 0", "local function countdown(n)"},
+         {"n = n + 1", "while n < 3 do"},
+     },
+     {
+         {"local x = 1", "local", kKeyword},
+         {"localize()", "local", 0},
+         {"if x then", "then", kKeyword},
+         {"-- note", "--", kComment},
+     }},
+    {"sh.sss",
+     "sample.sh",
+     {
+         {"awk -v name=\"$1\" '$1 == name { print $2; found = 1 } END { if (!found) print 0 }' \"$STOCK\"", "count_of() {"},
+         {"# prints the count of item $1, or 0; \"$#\" is not a comment", "count_of() {"},
+         {"die \"count must be positive\"", "elif [ \"$count\" -le 0 ]; then"},
+         {"die \"missing item: $1 (no fi here)\"", "case $old in"},
+         {"remove NAME        takes one away; then the line goes when none are left", "help() {"},
+         {"cd \"$(dirname \"$STOCK\")\"", "("},
+         {"printf '%-10s %3d\\\\n' \"$name\" \"$count\"", "sort \"$STOCK\" | while read -r name count; do"},
+         {"-h|--help) help; exit 0 ;;", "case \"$arg\" in"},
+     },
+     {
+         {"if [ -z x ]; then", "then", kKeyword},
+         {"echo thence", "then", 0},
+         {"done", "done", kKeyword},
+         {"# note", "#", kComment},
+     }},
+    {"sql.sss",
+     "sample.sql",
+     {
+         {"spans two lines and closes nothing. */", ""},
+         {"count   INTEGER NOT NULL CHECK (count >= 0)", "CREATE TABLE item ("},
+         {"(3, 'it''s a begin; not a block', 'other', 1);", ""},
+         {"values ((select coalesce(max(id), 0) + 1 from item), p_name, p_count);", "begin"},
+         {"Exit When i = 0;", "Loop"},
+         {"End Loop;", "Begin"},
+         {"Raise Notice 'a long countdown';", "Case"},
+         {"UPDATE item SET count = count - 1 WHERE name = 'bolt';", ""},
+     },
+     {
+         {"SELECT name FROM item", "SELECT", kKeyword},
+         {"select name from item", "from", kKeyword},
+         {"sElEcT x", "sElEcT", kKeyword},
+         {"selected = 1", "select", 0},
+         {"-- note", "--", kComment},
+     }},
+    {"xml.sss",
+     "sample.html",
+     {
+         {"<!-- Inventory: a small stock list. A <div> in a comment opens nothing. -->", ""},
+         {"td > span { color: gray; }", "<style>"},
+         {"if (count < 3 && name !== \"</div>\") { warn(); }", "<script>"},
+         {"<meta charset=\"utf-8\">", "<head>"},
+         {"<br>", "<p>"},
+         {"all counts are checked daily.", "<p>"},
+         {"<img src=\"logo.png\" alt=\"logo\"/>", "<body>"},
+         {"<input type=\"number\" name=\"count\" value=\"1\" />", "<form action=\"/add\" method=\"post\">"},
+         {"<![CDATA[ raw <text> that stays as it is ]]>", "<p>"},
+     },
+     {
+         {"<br>", "<br", kKeyword},
+         {"<BR>", "<BR", kKeyword},
+         {"<brief>", "<br", 0},
+         {"<!-- note -->", "<!--", kComment},
+     }},
+    {"xml.sss",
+     "sample.xml",
+     {
+         {"<![CDATA[sold by weight: <kg> not pieces]]>", "<note>"},
+         {"<empty/>", "<stock updated=\"2026-12-16\">"},
+         {"it's a &lt;tag&gt;", "<name>"},
+     },
+     {
+     }},
 };
 
 TEST_F(ShippedSyntaxTest, SamplesLoadPaintAndReindent) {
@@ -204,6 +323,26 @@ TEST_F(ShippedSyntaxTest, SamplesLoadPaintAndReindent) {
     for (const TPaintCase& p : c.paints) EXPECT_EQ(PaintOf(p.text, p.word), p.color) << p.text;
     ExpectReindentKeepsTree(root);
   }
+}
+
+// The worked example of the help topic on writing syntax files compiles as it stands.
+TEST_F(ShippedSyntaxTest, HelpTopicExampleCompiles) {
+  std::vector<THelpTopic> topics = ParseHelpFile(ReadFile(RAMULIX_HELP_FILE));
+  const THelpTopic* topic = FindHelpTopic(topics, "Синтаксис");
+  ASSERT_TRUE(topic);
+  std::string rules;
+  size_t example = topic->Text.find("Пример");
+  ASSERT_NE(example, std::string::npos);
+  for (size_t at = topic->Text.find('\n', example) + 1; at < topic->Text.size();) {
+    size_t end = topic->Text.find('\n', at);
+    std::string line = topic->Text.substr(at, end - at);
+    if (line.rfind("  ", 0) == 0) rules += line.substr(2) + "\n";
+    else if (!line.empty()) break;
+    at = end == std::string::npos ? topic->Text.size() : end + 1;
+  }
+  TSyntaxTextResult parsed = ParseSyntaxText(rules, "help");
+  ASSERT_TRUE(parsed.Ok) << FormatSyntaxTextError(parsed.Error);
+  EXPECT_EQ(parsed.Rules.size(), 7u);
 }
 
 }  // namespace
