@@ -36,6 +36,7 @@ class QToolBar;
 class QToolButton;
 class TNodeEditDelegate;
 class TRamulixabout;
+class TRamulixmisc2;
 
 class TRamulixcn : public QMainWindow {
   Q_OBJECT
@@ -83,6 +84,8 @@ class TRamulixcn : public QMainWindow {
 
   // The about box; created by the program entry. Null: N31Click makes one of its own.
   TRamulixabout* Ramulixabout = nullptr;
+  // The indents dialog; created by the program entry. Null: N46Click makes one of its own.
+  TRamulixmisc2* Ramulixmisc2 = nullptr;
 
   // Menu items by their designer names; a sub-menu's item is its menu's action (->menu()).
   QAction *N1, *N2, *N3, *N4, *N5, *N6, *N7, *N8, *N9, *N10, *N11, *N12, *N13, *N14, *N15, *N16,

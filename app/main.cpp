@@ -11,6 +11,7 @@
 #include "platform/qt/handoff_channel.h"
 #include "platform/qt/help_viewer.h"
 #include "view/Unit3.h"
+#include "view/Unit5.h"
 
 // Creates the forms in their fixed order and runs the message loop.
 static int Run(QApplication& app, THandOffChannel& channel, const QByteArray& handOff) {
@@ -21,12 +22,14 @@ static int Run(QApplication& app, THandOffChannel& channel, const QByteArray& ha
       QStringLiteral("/Ramulix.hlp"));
 
   // The forms in their fixed order: main window, options dialog (which owns the Settings every
-  // command reads), about box.
+  // command reads), about box, indents dialog.
   TRamulixcn w;
   TRamulixmisc0 options(&w);
   w.Settings = &options.Settings;
   TRamulixabout about(&w);
   w.Ramulixabout = &about;
+  TRamulixmisc2 indents(&w.Nodes, &w.TextScale, &w);
+  w.Ramulixmisc2 = &indents;
   w.OwnHandOffText = handOff.toStdString();
   QObject::connect(&channel, &THandOffChannel::RaiseRequested, &w, &TRamulixcn::RestoreAndRaise);
   QObject::connect(&channel, &THandOffChannel::TextReceived, &w,

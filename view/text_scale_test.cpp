@@ -27,3 +27,22 @@ TEST(TextScale, ScaledTextHangsFromAMovedTop) {
   EXPECT_FALSE(ShrinksText(0.0f));
   EXPECT_FALSE(ShrinksText(-0.5f));
 }
+
+TEST(TextScale, PercentOfTheIndentsDialog) {
+  EXPECT_EQ(TextScalePercent(0.8f), 80) << "the start scale, a little above 0.8";
+  EXPECT_EQ(TextScaleFromPercent(100), 1.0f) << "exactly, so nothing is cleared before drawing";
+  EXPECT_FALSE(ShrinksText(TextScaleFromPercent(100)));
+  EXPECT_EQ(TextScaleFromPercent(80), 0.8f);
+  // Every height the dialog offers comes back as set, and as the float nearest to it.
+  for (int32_t p = 1; p <= 100; ++p) {
+    float s = TextScaleFromPercent(p);
+    EXPECT_EQ(s, static_cast<float>(p / 100.0)) << p;
+    EXPECT_EQ(TextScalePercent(s), p) << p;
+    EXPECT_EQ(ShrinksText(s), p < 100) << p;
+  }
+  EXPECT_EQ(TextScalePercent(0.805f), 81) << "rounded to the nearest";
+  EXPECT_EQ(TextScalePercent(0.0f), 0);
+  EXPECT_EQ(TextScalePercent(-0.3f), -30);
+  EXPECT_EQ(TextScalePercent(NAN), 0);
+  EXPECT_EQ(TextScalePercent(1e30f), 1'000'000);
+}

@@ -4,13 +4,15 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFontDialog>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStringList>
+
+#include "platform/qt/qt_look.h"
 
 QMessageBox::StandardButton ShowMessageBox(QWidget* owner, const QString& text,
                                            const QString& caption, QMessageBox::Icon icon,
@@ -59,19 +61,11 @@ bool TFileDialog::Execute(QWidget* parent) {
   return true;
 }
 
-bool TFontDialog::Execute(QWidget* parent) {
-  if (ExecuteHook) return ExecuteHook(*this);
-  bool ok = false;
-  QFont f = QFontDialog::getFont(&ok, Font, parent);
-  if (ok) Font = f;
-  return ok;
-}
-
 bool TColorDialog::Execute(QWidget* parent) {
   if (ExecuteHook) return ExecuteHook(*this);
-  QColor c = QColorDialog::getColor(Color, parent);
+  QColor c = QColorDialog::getColor(TColorToQColor(Color, QGuiApplication::palette()), parent);
   if (!c.isValid()) return false;
-  Color = c;
+  Color = QColorToTColor(c);
   return true;
 }
 

@@ -12,6 +12,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/tree_nodes.h"
+
 class QLineEdit;
 class QWidget;
 
@@ -47,16 +49,18 @@ class TFileDialog {
   Kind kind_;
 };
 
+// The font dialog: every field of a font's properties (family, size, style, colour, character
+// set). Execute is in font_dialog.cpp.
 class TFontDialog {
  public:
-  QFont Font;
+  TFontProps Font;
   bool Execute(QWidget* parent = nullptr);
   std::function<bool(TFontDialog&)> ExecuteHook;
 };
 
 class TColorDialog {
  public:
-  QColor Color = Qt::white;
+  TColor Color = 0xFFFFFF;  // a system colour is shown as the palette colour standing in for it
   bool Execute(QWidget* parent = nullptr);
   std::function<bool(TColorDialog&)> ExecuteHook;
 };

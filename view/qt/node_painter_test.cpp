@@ -6,6 +6,7 @@
 
 #include "platform/qt/tree_view.h"
 #include "syntax/parse.h"
+#include "tests/pixels.h"
 #include "tests/tree_text.h"
 
 namespace {
@@ -51,11 +52,7 @@ class NodeDrawing : public ::testing::Test {
   QRgb Background() { return view.palette().color(QPalette::Base).rgb(); }
 
   static int Count(const QImage& image, const QRect& area, QRgb colour) {
-    int n = 0;
-    QRect a = area.intersected(image.rect());
-    for (int y = a.top(); y <= a.bottom(); ++y)
-      for (int x = a.left(); x <= a.right(); ++x) n += image.pixel(x, y) == colour;
-    return n;
+    return CountPixels(image, area, colour);
   }
   // Grey pixels in the branch areas of every row.
   int GreyInBranches() {
@@ -68,13 +65,7 @@ class NodeDrawing : public ::testing::Test {
     return n;
   }
   // Bounding box of what is not background inside the node's item.
-  QRect InkOf(const QImage& image, TTreeNode* n) {
-    QRect item = Item(n), ink;
-    for (int y = item.top(); y <= item.bottom(); ++y)
-      for (int x = item.left(); x <= item.right(); ++x)
-        if (image.pixel(x, y) != Background()) ink |= QRect(x, y, 1, 1);
-    return ink;
-  }
+  QRect InkOf(const QImage& image, TTreeNode* n) { return InkBox(image, Item(n), Background()); }
 
   TParse parse;
   float scale = 0.8f;

@@ -1,18 +1,61 @@
-// The view menu of the main window.
+// The view menu of the main window. The toggles invert their own check mark and set what they
+// control from it; the marks are never read back from the tree, so a loaded image that turns
+// lines off leaves them as they were.
+#include <QAction>
+#include <QStatusBar>
+#include <QToolBar>
+#include <optional>
+
 #include "app/Unit1.h"
+#include "view/Unit5.h"
+#include "view/text_scale.h"
+#include "view/view_settings.h"
 
-void TRamulixcn::N28Click(QObject* Sender) {}
+namespace {
 
-void TRamulixcn::N27Click(QObject* Sender) {}
+// Inverts the check mark of the item that was chosen and gives its new state; none without one.
+std::optional<bool> Toggle(QObject* Sender) {
+  auto* item = qobject_cast<QAction*>(Sender);
+  if (!item) return std::nullopt;
+  item->setChecked(!item->isChecked());
+  return item->isChecked();
+}
 
-void TRamulixcn::N29Click(QObject* Sender) {}
+}  // namespace
 
-void TRamulixcn::N37Click(QObject* Sender) {}
+void TRamulixcn::N28Click(QObject* Sender) {
+  if (auto on = Toggle(Sender)) SetViewToggle(Nodes, TViewToggle::vtLines, *on);
+}
 
-void TRamulixcn::N23Click(QObject* Sender) {}
+void TRamulixcn::N27Click(QObject* Sender) {
+  if (auto on = Toggle(Sender)) SetViewToggle(Nodes, TViewToggle::vtButtons, *on);
+}
 
-void TRamulixcn::N9Click(QObject* Sender) {}
+void TRamulixcn::N29Click(QObject* Sender) {
+  if (auto on = Toggle(Sender)) SetViewToggle(Nodes, TViewToggle::vtRoot, *on);
+}
 
-void TRamulixcn::N33Click(QObject* Sender) {}
+void TRamulixcn::N37Click(QObject* Sender) {
+  if (auto on = Toggle(Sender)) StatusBar1->setVisible(*on);
+}
 
-void TRamulixcn::N46Click(QObject* Sender) {}
+void TRamulixcn::N23Click(QObject* Sender) {
+  if (auto on = Toggle(Sender)) ToolBar1->setVisible(*on);
+}
+
+void TRamulixcn::N9Click(QObject*) {
+  FontDialog1.Font = Nodes.ViewProps().Font;
+  if (FontDialog1.Execute(this)) SetTreeFont(Nodes, FontDialog1.Font);
+}
+
+void TRamulixcn::N33Click(QObject*) {
+  ColorDialog1.Color = Nodes.ViewProps().Color;
+  if (ColorDialog1.Execute(this)) SetTreeColor(Nodes, ColorDialog1.Color);
+}
+
+void TRamulixcn::N46Click(QObject*) {
+  if (!Ramulixmisc2) Ramulixmisc2 = new TRamulixmisc2(&Nodes, &TextScale, this);
+  Ramulixmisc2->CSpinEdit1->setValue(Nodes.ViewProps().Indent);
+  Ramulixmisc2->CSpinEdit2->setValue(TextScalePercent(TextScale));
+  ShowModal(Ramulixmisc2);
+}
