@@ -153,6 +153,15 @@ TFontDialogWindow::TFontDialogWindow(const TFontProps& font, int ppi, QWidget* p
   shown.setFamily(QFontInfo(shown).family());
   int points = FontHeightToPoints(font.Height, ppi_);
   shown.setPointSize(points > 0 ? points : QGuiApplication::font().pointSize());
+  // The chooser looks its style up by a name that Qt's translations change ("Bold" becomes
+  // "Жирный"): name the family's own style that has the weight and slant wanted.
+  for (const QString& style : QFontDatabase::styles(shown.family())) {
+    const QFont candidate = QFontDatabase::font(shown.family(), style, shown.pointSize());
+    if (candidate.bold() == shown.bold() && candidate.italic() == shown.italic()) {
+      shown.setStyleName(style);
+      break;
+    }
+  }
   FontChooser->setCurrentFont(shown);
   const QFont first = FontChooser->currentFont();
   shownFamily_ = first.family();

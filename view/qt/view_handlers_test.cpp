@@ -9,11 +9,13 @@
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
+#include <QTranslator>
 #include <QWheelEvent>
 
 #include "app/Unit1.h"
@@ -419,6 +421,26 @@ TEST_F(FontDialogWindow, SizeFamilyAndStyleComeFromTheChooserWhenChanged) {
     EXPECT_EQ(r.Pitch,
               QFontDatabase::isFixedPitch(other) ? TFontPitch::fpFixed : TFontPitch::fpVariable);
   }
+}
+
+TEST_F(FontDialogWindow, ShowsTheFontsStyleWithQtsRussianTexts) {
+  // Qt's translations rename the styles that the chooser looks the font's style up by.
+  QTranslator russian;
+  if (!russian.load(QStringLiteral("qtbase_ru"),
+                    QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    GTEST_SKIP() << "no Russian Qt translation installed";
+  QCoreApplication::installTranslator(&russian);
+  TFontDialogWindow d(start, 96);
+  QCoreApplication::removeTranslator(&russian);
+  const QFont shown = d.FontChooser->currentFont();
+  bool boldUpright = false;
+  for (const QString& style : QFontDatabase::styles(shown.family())) {
+    QFont f = QFontDatabase::font(shown.family(), style, 14);
+    boldUpright |= f.bold() && !f.italic();
+  }
+  if (!boldUpright) GTEST_SKIP() << shown.family().toStdString() << " has no bold upright style";
+  EXPECT_TRUE(shown.bold());
+  EXPECT_FALSE(shown.italic());
 }
 
 TEST_F(FontDialogWindow, EscapeInTheChooserClosesTheWholeDialog) {
