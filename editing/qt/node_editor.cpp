@@ -2,35 +2,19 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QToolTip>
 #include <limits>
 
 #include "editing/node_commands.h"
+#include "platform/qt/code_page_edit.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/tree_model.h"
 
-namespace {
-// Index of the first character without a byte in code page 1251, or -1.
-qsizetype FirstUnmappable(const QString& text) {
-  uint8_t b;
-  for (qsizetype i = 0; i < text.size(); ++i)
-    if (!UnicodeToCp1251(text[i].unicode(), b)) return i;
-  return -1;
-}
-}  // namespace
-
 QString Cp1251RefusalText(const QString& text) {
-  qsizetype i = FirstUnmappable(text);
-  if (i < 0) return {};
-  // A character beyond the basic plane is a surrogate pair: show it whole.
-  qsizetype len = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-  return QStringLiteral(
-             "Символ «%1» не входит в кодовую страницу 1251: текст узла с ним не сохранить.")
-      .arg(text.mid(i, len));
+  return CodePageRefusalText(text, QStringLiteral("текст узла с ним не сохранить"));
 }
 
 QValidator::State TCp1251Validator::validate(QString& text, int&) const {
-  return FirstUnmappable(text) < 0 ? Acceptable : Intermediate;
+  return FirstCharacterWithoutByte(text) < 0 ? Acceptable : Intermediate;
 }
 
 void TCp1251Validator::fixup(QString& text) const {
@@ -104,5 +88,5 @@ void TNodeEditDelegate::Report(QLineEdit* editor, const QString& message) const 
   if (Refused)
     Refused(message);
   else
-    QToolTip::showText(editor->mapToGlobal(QPoint(0, editor->height())), message, editor);
+    ShowRefusalTip(editor, message);
 }

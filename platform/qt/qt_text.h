@@ -12,6 +12,14 @@ inline QString ToQString(std::string_view bytes) {
   return QString::fromUtf16(u.data(), static_cast<qsizetype>(u.size()));
 }
 
+// Index of the first character of text that has no byte, or -1 when every one has a byte.
+inline qsizetype FirstCharacterWithoutByte(const QString& text) {
+  uint8_t b;
+  for (qsizetype i = 0; i < text.size(); ++i)
+    if (!UnicodeToCp1251(text[i].unicode(), b)) return i;
+  return -1;
+}
+
 // False when the text holds a character that code page 1251 cannot hold.
 inline bool FromQString(const QString& text, std::string& out) {
   return Utf16ToCp1251(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
