@@ -1,8 +1,25 @@
-// Find and replace handlers of the main window.
+// Find and replace handlers of the main window: each reads the dialog's texts as bytes, runs one
+// core function on the tree and leaves the showing to the tree view (a selected node is scrolled
+// into view; a changed text repaints its row).
 #include "app/Unit1.h"
+#include "editing/find_replace.h"
+#include "platform/qt/qt_text.h"
 
-void TRamulixcn::N22Click(QObject* Sender) {}
+void TRamulixcn::N22Click(QObject*) {
+  if (Nodes.SelectedSourceRoot()) ReplaceDialog1->Execute();
+}
 
-void TRamulixcn::ReplaceDialog1Find(QObject* Sender) {}
+void TRamulixcn::ReplaceDialog1Find(QObject*) {
+  std::string what;
+  // The fields refuse characters without a byte; a text that still has one matches nothing.
+  if (!FromQString(ReplaceDialog1->FindText(), what)) return;
+  FindNext(Nodes, what);
+}
 
-void TRamulixcn::ReplaceDialog1Replace(QObject* Sender) {}
+void TRamulixcn::ReplaceDialog1Replace(QObject*) {
+  std::string what, with;
+  if (!FromQString(ReplaceDialog1->FindText(), what) ||
+      !FromQString(ReplaceDialog1->ReplaceText(), with))
+    return;
+  if (ReplaceInSelected(Nodes, what, with)) TreeView1->viewport()->update();
+}

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QStringList>
 
+#include "platform/qt/code_page_edit.h"
 #include "platform/qt/qt_look.h"
 
 QMessageBox::StandardButton ShowMessageBox(QWidget* owner, const QString& text,
@@ -73,20 +74,42 @@ TReplaceDialog::TReplaceDialog(QWidget* parent)
     : QDialog(parent), find_(new QLineEdit(this)), replace_(new QLineEdit(this)) {
   setWindowTitle(QStringLiteral("Заменить"));
   setModal(false);
-  auto* findNext = new QPushButton(QStringLiteral("Найти &далее"), this);
-  auto* replace = new QPushButton(QStringLiteral("&Заменить"), this);
-  auto* replaceAll = new QPushButton(QStringLiteral("Заменить &все"), this);
-  auto* cancel = new QPushButton(QStringLiteral("Отмена"), this);
+  for (QLineEdit* e : {find_, replace_}) {
+    e->setObjectName(e == find_ ? QStringLiteral("FindText") : QStringLiteral("ReplaceText"));
+    e->setMaxLength(kMaxTextLength);
+    e->setMinimumWidth(e->fontMetrics().averageCharWidth() * 28);
+    RefuseOutsideCodePage(e);
+  }
+  auto button = [this](const char* name, const QString& caption) {
+    auto* b = new QPushButton(caption, this);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    return b;
+  };
+  QPushButton* findNext = button("FindNext", QStringLiteral("Найти &далее"));
+  QPushButton* replace = button("Replace", QStringLiteral("&Заменить"));
+  QPushButton* replaceAll = button("ReplaceAll", QStringLiteral("Заменить &все"));
+  QPushButton* cancel = button("Cancel", QStringLiteral("Отмена"));
+  // Enter in either field finds the next node.
   findNext->setDefault(true);
+
+  auto* findLabel = new QLabel(QStringLiteral("&Образец:"), this);
+  findLabel->setBuddy(find_);
+  auto* replaceLabel = new QLabel(QStringLiteral("Заменить &на:"), this);
+  replaceLabel->setBuddy(replace_);
   auto* grid = new QGridLayout(this);
-  grid->addWidget(new QLabel(QStringLiteral("&Образец:"), this), 0, 0);
+  grid->addWidget(findLabel, 0, 0);
   grid->addWidget(find_, 0, 1);
-  grid->addWidget(new QLabel(QStringLiteral("Заменить &на:"), this), 1, 0);
+  grid->addWidget(replaceLabel, 1, 0);
   grid->addWidget(replace_, 1, 1);
   grid->addWidget(findNext, 0, 2);
   grid->addWidget(replace, 1, 2);
   grid->addWidget(replaceAll, 2, 2);
   grid->addWidget(cancel, 3, 2);
+  grid->setRowStretch(4, 1);
+  grid->setSizeConstraint(QLayout::SetFixedSize);
+  setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+
   connect(findNext, &QPushButton::clicked, this, [this] { emit OnFind(); });
   connect(replace, &QPushButton::clicked, this, [this] {
     replaceAll_ = false;
@@ -96,7 +119,8 @@ TReplaceDialog::TReplaceDialog(QWidget* parent)
     replaceAll_ = true;
     emit OnReplace();
   });
-  connect(cancel, &QPushButton::clicked, this, &QDialog::close);
+  // Cancel and Esc only hide the dialog; its texts stay.
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 QString TReplaceDialog::FindText() const {
@@ -106,14 +130,18 @@ QString TReplaceDialog::ReplaceText() const {
   return replace_->text();
 }
 void TReplaceDialog::SetFindText(const QString& text) {
-  find_->setText(text);
+  find_->setText(text.left(kMaxTextLength));
 }
 void TReplaceDialog::SetReplaceText(const QString& text) {
-  replace_->setText(text);
+  replace_->setText(text.left(kMaxTextLength));
 }
 
 void TReplaceDialog::Execute() {
-  show();
+  if (!isVisible()) {
+    show();
+    find_->setFocus();
+    find_->selectAll();
+  }
   raise();
   activateWindow();
 }

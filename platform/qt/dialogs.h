@@ -65,11 +65,16 @@ class TColorDialog {
   std::function<bool(TColorDialog&)> ExecuteHook;
 };
 
-// Non-modal find and replace dialog: find-next, replace and replace-all buttons. Execute shows
-// it, or only brings it to the front when it is open already; its texts survive closing.
+// Non-modal find and replace dialog: a find text and a replace text (up to 255 characters each,
+// both empty at start) and the buttons find next, replace, replace all and cancel. It only
+// collects the texts and reports the buttons; what they do belongs to the main window. Execute
+// shows it, or only brings it to the front when it is open already; closing only hides it, so
+// its texts last for the life of the program. Characters that have no byte cannot be typed into
+// either field (platform/qt/code_page_edit.h).
 class TReplaceDialog : public QDialog {
   Q_OBJECT
  public:
+  static constexpr int kMaxTextLength = 255;
   explicit TReplaceDialog(QWidget* parent = nullptr);
 
   QString FindText() const;
@@ -81,7 +86,9 @@ class TReplaceDialog : public QDialog {
   void Execute();
 
  signals:
+  // The find-next button.
   void OnFind();
+  // The replace and the replace-all buttons.
   void OnReplace();
 
  private:

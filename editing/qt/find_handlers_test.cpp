@@ -1,0 +1,107 @@
+// The find and replace dialog driven through its own buttons, as the user presses them.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "app/Unit1.h"
+#include "tests/tree_text.h"
+
+namespace {
+
+class FindDialog : public ::testing::Test {
+ protected:
+  FindDialog() {
+    BuildTree(w.Nodes, "r{a{xa1} b{xa2} c{xa3} d e f g h i j k l m n o p q r2 s t u v w y z}");
+    w.resize(300, 200);  // a few rows: a found node may lie below the last row shown
+    w.show();
+  }
+  void Press(const char* button) {
+    auto* b = w.ReplaceDialog1->findChild<QPushButton*>(QLatin1String(button));
+    ASSERT_NE(b, nullptr) << button;
+    b->click();
+    QApplication::processEvents();
+  }
+  QLineEdit* Field(const char* name) {
+    return w.ReplaceDialog1->findChild<QLineEdit*>(QLatin1String(name));
+  }
+  std::string_view Selected() { return w.Nodes.Selected()->Text(); }
+
+  TRamulixcn w;
+};
+
+TEST_F(FindDialog, OpensOnlyWithASelectionAndKeepsItsTexts) {
+  w.N22->trigger();
+  EXPECT_FALSE(w.ReplaceDialog1->isVisible()) << "nothing selected: nothing opens";
+
+  w.Nodes.Select(w.Nodes.Root(0));  // a source root is enough
+  w.N22->trigger();
+  ASSERT_TRUE(w.ReplaceDialog1->isVisible());
+  EXPECT_FALSE(w.ReplaceDialog1->isModal());
+  EXPECT_EQ(Field("FindText")->text(), "");
+  EXPECT_EQ(Field("ReplaceText")->text(), "");
+  EXPECT_EQ(Field("FindText")->maxLength(), 255);
+  EXPECT_EQ(Field("ReplaceText")->maxLength(), 255);
+
+  Field("FindText")->setText("xa");
+  Field("ReplaceText")->setText(QStringLiteral("ж"));
+  Press("Cancel");
+  EXPECT_FALSE(w.ReplaceDialog1->isVisible());
+  w.N22->trigger();
+  w.N22->trigger();  // a second opening only brings it to the front
+  EXPECT_TRUE(w.ReplaceDialog1->isVisible());
+  EXPECT_EQ(w.ReplaceDialog1->FindText(), "xa");
+  EXPECT_EQ(w.ReplaceDialog1->ReplaceText(), QStringLiteral("ж"));
+}
+
+TEST_F(FindDialog, FindNextThenReplaceNodeByNode) {
+  w.Nodes.Select(w.Nodes.Root(0));
+  w.N22->trigger();
+  w.ReplaceDialog1->SetFindText("xa");
+  w.ReplaceDialog1->SetReplaceText(QStringLiteral("ю"));
+
+  Press("Replace");  // on a source root: nothing
+  EXPECT_EQ(DumpTree(w.Nodes).substr(0, 20), "r{a{xa1} b{xa2} c{xa");
+
+  Press("FindNext");
+  EXPECT_EQ(Selected(), "xa1");
+  Press("Replace");
+  EXPECT_EQ(Selected(),
+            "\xFE"
+            "1");  // "ю" as its code page byte
+  Press("FindNext");
+  EXPECT_EQ(Selected(), "xa2");
+  Press("ReplaceAll");  // the first occurrence in this node only, like replace
+  Press("Replace");     // no occurrence left: nothing
+  EXPECT_EQ(Selected(),
+            "\xFE"
+            "2");
+  EXPECT_EQ(w.Nodes.At(w.Nodes.AbsoluteIndexOf(w.Nodes.Selected()) + 2)->Text(), "xa3");
+
+  // The node found inside a collapsed branch is selected in the view and shown.
+  QModelIndex current = w.TreeView1->currentIndex();
+  EXPECT_EQ(w.TreeView1->Model()->NodeOf(current), w.Nodes.Selected());
+  EXPECT_TRUE(w.TreeView1->viewport()->rect().intersects(w.TreeView1->visualRect(current)));
+
+  Press("FindNext");
+  Press("FindNext");  // no further match: the selection stays, the dialog stays open
+  EXPECT_EQ(Selected(), "xa3");
+  EXPECT_TRUE(w.ReplaceDialog1->isVisible());
+}
+
+TEST_F(FindDialog, FieldsRefuseCharactersWithoutAByte) {
+  w.Nodes.Select(w.Nodes.Root(0));
+  w.N22->trigger();
+  for (const char* name : {"FindText", "ReplaceText"}) {
+    QLineEdit* e = Field(name);
+    QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromUtf16(u"中"));
+    QApplication::sendEvent(e, &key);
+    QKeyEvent key2(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("я"));
+    QApplication::sendEvent(e, &key2);
+    EXPECT_EQ(e->text(), QStringLiteral("я")) << name;
+  }
+}
+
+}  // namespace
