@@ -1,6 +1,9 @@
 #include "editing/find_replace.h"
 
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <new>
 #include <string>
 
@@ -14,19 +17,35 @@ uint32_t BranchEnd(TTreeNodes& nodes, TTreeNode* root) {
   return nodes.AbsoluteIndexOf(last) + 1;
 }
 
-// True when `text` holds `what` (not empty). Looks for the first byte with memchr, which scans
-// many bytes a step, and compares the rest only there.
+// True when `text` holds `what` (not empty). A start is a candidate where both the first and
+// the last byte of `what` match (a pair is far rarer than a common first letter); only there are
+// the bytes between compared. With SSE2, 16 starts are tested a step, reading only within text.
 bool Contains(std::string_view text, std::string_view what) {
   if (text.size() < what.size()) return false;
-  const char* p = text.data();
-  const char* const last = text.data() + (text.size() - what.size());  // last possible start
-  const char first = what[0];
-  const size_t rest = what.size() - 1;
-  while (p <= last) {
-    p = static_cast<const char*>(std::memchr(p, first, static_cast<size_t>(last - p) + 1));
+  const char* s = text.data();
+  const size_t starts = text.size() - what.size() + 1;
+  const size_t back = what.size() - 1;
+  const char first = what[0], lastByte = what[back];
+  auto rest = [&](size_t i) { return std::memcmp(s + i + 1, what.data() + 1, back) == 0; };
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i f = _mm_set1_epi8(first), l = _mm_set1_epi8(lastByte);
+  for (; i + 16 <= starts; i += 16) {
+    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + back));
+    auto mask = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, f), _mm_cmpeq_epi8(b, l))));
+    for (; mask; mask &= mask - 1)
+      if (rest(i + static_cast<size_t>(__builtin_ctz(mask)))) return true;
+  }
+#endif
+  // The starts left (all of them in a short text): memchr finds first-byte candidates.
+  while (i < starts) {
+    auto* p = static_cast<const char*>(std::memchr(s + i, first, starts - i));
     if (!p) return false;
-    if (std::memcmp(p + 1, what.data() + 1, rest) == 0) return true;
-    ++p;
+    i = static_cast<size_t>(p - s);
+    if (s[i + back] == lastByte && rest(i)) return true;
+    ++i;
   }
   return false;
 }
