@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <exception>
 
+#include "editing/entry_holder.h"
 #include "platform/handoff_text.h"
 #include "platform/qt/help_viewer.h"
 #include "platform/qt/qt_text.h"
@@ -369,16 +370,7 @@ bool TRamulixcn::WMCommand(uintptr_t wParam, intptr_t lParam) {
 void TRamulixcn::MItem(QObject* Sender) {
   auto* item = qobject_cast<QAction*>(Sender);
   if (!item) return;
-  void* entry = item->property("MenuEntry").value<void*>();
-  if (!entry) return;
-  for (uint32_t i = 0, n = Nodes.Count(); i < n; ++i) {
-    TTreeNode* node = Nodes.At(i);
-    if (node->Data() == entry) {
-      Nodes.Select(node);
-      Nodes.SetTopItem(node);
-      return;
-    }
-  }
+  SelectEntryHolder(Nodes, static_cast<TMenuEntry*>(item->property("MenuEntry").value<void*>()));
 }
 
 // "&Развернуть" / "&Свернуть" of "&Окна": the whole tree, then the first node on top.
