@@ -59,3 +59,28 @@ inline TTreeNode* Find(TTreeNodes& nodes, std::string_view text) {
     if (nodes.At(i)->Text() == text) return nodes.At(i);
   return nullptr;
 }
+
+// DumpTree with `mark(node)` appended to each node's text, for state beyond the texts
+// (selection, data slots, expanded flags).
+template <typename Mark>
+void DumpBranchMarked(const TTreeNode* n, Mark& mark, std::string& out) {
+  out += n->Text();
+  out += mark(n);
+  if (!n->HasChildren()) return;
+  out += '{';
+  for (uint32_t i = 0; i < n->Count(); ++i) {
+    if (i) out += ' ';
+    DumpBranchMarked(n->Item(i), mark, out);
+  }
+  out += '}';
+}
+
+template <typename Mark>
+std::string DumpTreeMarked(const TTreeNodes& nodes, Mark mark) {
+  std::string out;
+  for (uint32_t i = 0; i < nodes.RootCount(); ++i) {
+    if (i) out += ' ';
+    DumpBranchMarked(nodes.Root(i), mark, out);
+  }
+  return out;
+}
