@@ -36,6 +36,7 @@ class QToolBar;
 class QToolButton;
 class TNodeEditDelegate;
 class TRamulixabout;
+class TRamulixmisc1;
 class TRamulixmisc2;
 
 class TRamulixcn : public QMainWindow {
@@ -84,6 +85,8 @@ class TRamulixcn : public QMainWindow {
 
   // The about box; created by the program entry. Null: N31Click makes one of its own.
   TRamulixabout* Ramulixabout = nullptr;
+  // The bookmark dialog; created by the program entry. Null: N43Click makes one of its own.
+  TRamulixmisc1* Ramulixmisc1 = nullptr;
   // The indents dialog; created by the program entry. Null: N46Click makes one of its own.
   TRamulixmisc2* Ramulixmisc2 = nullptr;
 

@@ -6,6 +6,7 @@
 
 #include "analysis/Unit2.h"
 #include "app/Unit1.h"
+#include "editing/Unit4.h"
 #include "platform/handoff_text.h"
 #include "platform/qt/dialogs.h"
 #include "platform/qt/handoff_channel.h"
@@ -22,12 +23,14 @@ static int Run(QApplication& app, THandOffChannel& channel, const QByteArray& ha
       QStringLiteral("/Ramulix.hlp"));
 
   // The forms in their fixed order: main window, options dialog (which owns the Settings every
-  // command reads), about box, indents dialog.
+  // command reads), about box, bookmark dialog, indents dialog.
   TRamulixcn w;
   TRamulixmisc0 options(&w);
   w.Settings = &options.Settings;
   TRamulixabout about(&w);
   w.Ramulixabout = &about;
+  TRamulixmisc1 bookmarks(&w.Nodes, &w.Bookmarks, &w);
+  w.Ramulixmisc1 = &bookmarks;
   TRamulixmisc2 indents(&w.Nodes, &w.TextScale, &w);
   w.Ramulixmisc2 = &indents;
   w.OwnHandOffText = handOff.toStdString();
