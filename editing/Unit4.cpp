@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include "editing/bookmarks.h"
+#include "platform/qt/code_page_edit.h"
 #include "platform/qt/qt_text.h"
 
 namespace {
@@ -47,6 +48,8 @@ TRamulixmisc1::TRamulixmisc1(TTreeNodes* nodes, TMenuEntryList* bookmarks, QWidg
   ComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   ComboBox1->setMinimumContentsLength(20);
   if (auto* view = qobject_cast<QListView*>(ComboBox1->view())) view->setUniformItemSizes(true);
+  // Names become bytes: a character without one cannot be typed.
+  RefuseOutsideCodePage(ComboBox1->lineEdit());
 
   auto button = [this](QPushButton*& b, const char* name, const QString& caption) {
     b = new QPushButton(caption, this);

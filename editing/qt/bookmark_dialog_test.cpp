@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -175,6 +176,22 @@ TEST_F(BookmarkDialog, RefusalsLeaveTheDialogOpenAndChangeNothing) {
   EXPECT_EQ(MenuCaptions(), QStringList{"a"});
   EXPECT_EQ(w.Ramulixmisc1->ComboBox1->count(), 1) << "Enter put nothing into the list";
   EXPECT_EQ(Find(w.Nodes, "a")->Data(), w.Bookmarks.At(0));
+}
+
+// A name becomes bytes: what the code page cannot hold is refused as it is typed.
+TEST_F(BookmarkDialog, CharactersWithoutAByteCannotBeTyped) {
+  Select("a");
+  ASSERT_TRUE(F11([&](TRamulixmisc1* d) {
+    d->ComboBox1->setEditText("");
+    for (const char16_t* typed : {u"ж", u"中", u"€"}) {
+      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromUtf16(typed));
+      QApplication::sendEvent(d->ComboBox1, &press);
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(d->ComboBox1->currentText(), QString::fromUtf16(u"ж€"));
+    d->Button1->click();
+  }));
+  EXPECT_EQ(w.Bookmarks.At(0)->Caption, "\xE6\x88");
 }
 
 // Qt's editable combo box makes the first item put into an empty list current and shows its
