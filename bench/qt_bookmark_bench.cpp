@@ -45,9 +45,11 @@ struct Fixture {
   }
 };
 
+// Built once for all benchmarks and left to the end of the process: its widgets must not outlive
+// the application object in a static destructor.
 Fixture& Shared() {
-  static Fixture f;
-  return f;
+  static Fixture* f = new Fixture;
+  return *f;
 }
 
 // The list fill alone, as the dialog does it at every opening.
