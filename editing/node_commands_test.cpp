@@ -10,29 +10,8 @@
 
 namespace {
 
-// The whole visible state in one line: the tree as in BuildTree, an empty text as "_", then
-// "+" expanded, "*" selected, "^" top item.
-void StateOf(TTreeNodes& nodes, const TTreeNode* n, std::string& out) {
-  out += n->Text().empty() ? std::string_view("_") : n->Text();
-  if (n->Expanded()) out += '+';
-  if (n == nodes.Selected()) out += '*';
-  if (n == nodes.TopItem()) out += '^';
-  if (!n->HasChildren()) return;
-  out += '{';
-  for (uint32_t i = 0; i < n->Count(); ++i) {
-    if (i) out += ' ';
-    StateOf(nodes, n->Item(i), out);
-  }
-  out += '}';
-}
-
 std::string State(TTreeNodes& nodes) {
-  std::string out;
-  for (uint32_t i = 0; i < nodes.RootCount(); ++i) {
-    if (i) out += ' ';
-    StateOf(nodes, nodes.Root(i), out);
-  }
-  return out;
+  return DumpState(nodes);
 }
 
 std::string Captions(const TMenuEntryList& list) {

@@ -498,31 +498,33 @@ void TTreeNodes::CollapseBranch(TTreeNode* n) {
 
 bool TTreeNodes::MoveTo(TTreeNode* n, TTreeNode* target) {
   if (!n || !target || n->IsAncestorOf(target)) return false;
+  // Already in place: nothing changes, expanded states included.
+  if (target->GetPrevSibling() == n) return true;
   TTreeNode* newParent = target->Parent();
-  if (target->GetPrevSibling() != n) {
-    TTreeNode* oldParent = n->Parent();
-    Notify([&](TTreeObserver* o) { o->NodeAboutToMove(n, newParent, target->row_); });
-    if (n->parent_ == target->parent_) {
-      // Same parent: rotate just the rows in between instead of renumbering every sibling.
-      TIdLists::Handle list = Siblings(n->parent_);
-      uint32_t* ids = lists_.Data(list);
-      uint32_t from = n->row_, to = target->row_;
-      if (from < to) {
-        std::rotate(ids + from, ids + from + 1, ids + to);
-        Renumber(list, from, to);
-      } else {
-        std::rotate(ids + to, ids + from, ids + from + 1);
-        Renumber(list, to, from + 1);
-      }
+  TTreeNode* oldParent = n->Parent();
+  Notify([&](TTreeObserver* o) { o->NodeAboutToMove(n, newParent, target->row_); });
+  if (n->parent_ == target->parent_) {
+    // Same parent: rotate just the rows in between instead of renumbering every sibling.
+    TIdLists::Handle list = Siblings(n->parent_);
+    uint32_t* ids = lists_.Data(list);
+    uint32_t from = n->row_, to = target->row_;
+    if (from < to) {
+      std::rotate(ids + from, ids + from + 1, ids + to);
+      Renumber(list, from, to);
     } else {
-      Detach(n);
-      Attach(n, target->parent_, target->row_);
-      SetLevels(n, newParent ? newParent->level_ + 1 : 0);
+      std::rotate(ids + to, ids + from, ids + from + 1);
+      Renumber(list, to, from + 1);
     }
-    orderValid_ = spineValid_ = false;
-    Notify([&](TTreeObserver* o) { o->NodeMoved(n); });
-    if (oldParent && !oldParent->kids_) SetExpanded(oldParent, false);
+  } else {
+    Detach(n);
+    Attach(n, target->parent_, target->row_);
+    // A branch that lands at its old depth keeps its levels: no walk of it.
+    uint32_t level = newParent ? newParent->level_ + 1 : 0;
+    if (n->level_ != level) SetLevels(n, level);
   }
+  orderValid_ = spineValid_ = false;
+  Notify([&](TTreeObserver* o) { o->NodeMoved(n); });
+  if (oldParent && !oldParent->kids_) SetExpanded(oldParent, false);
   CollapseBranch(n);
   if (newParent) SetExpanded(newParent, true);
   return true;

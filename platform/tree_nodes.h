@@ -156,10 +156,10 @@ class TTreeNodes {
   // Removes every node.
   void Clear();
 
-  // Moves `node` with its branch before `target`, as its sibling. Refused when target lies in
-  // node's branch; no change of place when node already is target's previous sibling. Either
-  // way target's parent is expanded and node's branch collapsed; an old parent left without
-  // children is collapsed. Returns false when refused.
+  // Moves `node` with its branch before `target`, as its sibling, keeping the node itself (its
+  // text, data slot, children). Refused when target lies in node's branch; nothing changes when
+  // node already is target's previous sibling. Otherwise target's parent is expanded, node's
+  // branch collapsed, an old parent left without children collapsed. False when refused.
   bool MoveTo(TTreeNode* node, TTreeNode* target);
 
   void SetText(TTreeNode* node, std::string_view text);

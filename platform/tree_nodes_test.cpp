@@ -150,6 +150,15 @@ INSTANTIATE_TEST_SUITE_P(
                       MoveCase{"r{a{x{y}} b{c}} s{d}", "x", "c", true, "r{a b{x{y} c}} s{d}"},
                       MoveCase{"r{a{b}} s{d}", "a", "d", true, "r s{a{b} d}"}));
 
+TEST(TreeNodes, MoveInFrontOfItsNextSiblingChangesNothing) {
+  TTreeNodes t;
+  BuildTree(t, "r{a{b{c}} d} s{e}");
+  t.FullExpand();
+  t.Collapse(t.Root(1), false);
+  ASSERT_TRUE(t.MoveTo(Find(t, "a"), Find(t, "d")));
+  EXPECT_EQ(DumpState(t), "r+{a+{b+{c}} d} s{e}");
+}
+
 TEST(TreeNodes, OldParentLeftEmptyIsCollapsed) {
   TTreeNodes t;
   BuildTree(t, "r{a{b} c}");

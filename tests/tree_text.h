@@ -53,6 +53,31 @@ inline std::string DumpTree(const TTreeNodes& nodes) {
   return out;
 }
 
+// The whole visible state in one line: the tree as in BuildTree, an empty text as "_", then
+// "+" expanded, "*" selected, "^" top item.
+inline void DumpNodeState(const TTreeNodes& nodes, const TTreeNode* n, std::string& out) {
+  out += n->Text().empty() ? std::string_view("_") : n->Text();
+  if (n->Expanded()) out += '+';
+  if (n == nodes.Selected()) out += '*';
+  if (n == nodes.TopItem()) out += '^';
+  if (!n->HasChildren()) return;
+  out += '{';
+  for (uint32_t i = 0; i < n->Count(); ++i) {
+    if (i) out += ' ';
+    DumpNodeState(nodes, n->Item(i), out);
+  }
+  out += '}';
+}
+
+inline std::string DumpState(const TTreeNodes& nodes) {
+  std::string out;
+  for (uint32_t i = 0; i < nodes.RootCount(); ++i) {
+    if (i) out += ' ';
+    DumpNodeState(nodes, nodes.Root(i), out);
+  }
+  return out;
+}
+
 // The node with the given text (first in pre-order), or null.
 inline TTreeNode* Find(TTreeNodes& nodes, std::string_view text) {
   for (uint32_t i = 0; i < nodes.Count(); ++i)
