@@ -20,6 +20,7 @@
 #include "platform/handoff_text.h"
 #include "platform/qt/help_viewer.h"
 #include "platform/qt/qt_text.h"
+#include "platform/qt/tree_drag.h"
 #include "view/Unit3.h"
 
 namespace {
@@ -106,6 +107,7 @@ TRamulixcn::TRamulixcn(TSettings* settings, QWidget* parent)
   TreeView1->SetHighlighter(&Parse, &TextScale);
   setCentralWidget(TreeView1);
   SetUpNodeEditing();
+  SetUpDragging();
 
   StatusBar1 = new QStatusBar(this);
   StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
@@ -479,6 +481,14 @@ void TRamulixcn::changeEvent(QEvent* e) {
 
 bool TRamulixcn::event(QEvent* e) {
   if (e->type() == kHandOffEvent) {
+    // A drag is modal: a hand-off that arrives during one waits until it has ended.
+    if (TreeView1->Drag()->Dragging()) {
+      connect(
+          TreeView1->Drag(), &TTreeDrag::dragEnded, this,
+          [this] { QCoreApplication::postEvent(this, new QEvent(kHandOffEvent)); },
+          Qt::SingleShotConnection);
+      return true;
+    }
     ReceiveHandOff();
     return true;
   }

@@ -165,6 +165,8 @@ class TRamulixcn : public QMainWindow {
   void TreeView1StartDrag(QObject* Sender);
   void TreeView1DragOver(QObject* Sender, QObject* Source, int X, int Y, bool& Accept);
   void TreeView1EndDrag(QObject* Sender, QObject* Target, int X, int Y);
+  // TreeView1's drag events to the three handlers above.
+  void SetUpDragging();
   // --- Find and replace (editing/qt/find_handlers.cpp) ---
   void N22Click(QObject* Sender);
   void ReplaceDialog1Find(QObject* Sender);

@@ -1,12 +1,57 @@
-// Move, duplicate and drag-and-drop handlers of the main window.
+// Move, duplicate and drag-and-drop handlers of the main window. TreeView1's own drag (platform
+// tree_drag.h) calls the three drag steps; each runs one core step over DraggedNode and
+// DropTargetNode.
 #include "app/Unit1.h"
+#include "editing/move_commands.h"
+#include "platform/qt/tree_drag.h"
 
-void TRamulixcn::N30Click(QObject* Sender) {}
+namespace {
+// The class test of the drag steps.
+TTreeView* AsTreeView(QObject* o) {
+  return qobject_cast<TTreeView*>(o);
+}
+}  // namespace
 
-void TRamulixcn::N32Click(QObject* Sender) {}
+void TRamulixcn::SetUpDragging() {
+  TTreeDrag* drag = TreeView1->Drag();
+  drag->OnStartDrag = [this] { TreeView1StartDrag(TreeView1); };
+  drag->OnDragOver = [this](QPoint p) {
+    bool accept = false;
+    TreeView1DragOver(TreeView1, TreeView1, p.x(), p.y(), accept);
+    return accept;
+  };
+  // A cancelled drag has no target.
+  drag->OnEndDrag = [this](bool dropped, QPoint p) {
+    TreeView1EndDrag(TreeView1, dropped ? TreeView1 : nullptr, p.x(), p.y());
+  };
+}
 
-void TRamulixcn::TreeView1StartDrag(QObject* Sender) {}
+void TRamulixcn::N30Click(QObject*) {
+  TreeView1->Drag()->BeginDrag();
+}
 
-void TRamulixcn::TreeView1DragOver(QObject* Sender, QObject* Source, int X, int Y, bool& Accept) {}
+void TRamulixcn::N32Click(QObject*) {
+  if (DuplicateBranch(Nodes)) TreeView1->Drag()->BeginDrag();
+}
 
-void TRamulixcn::TreeView1EndDrag(QObject* Sender, QObject* Target, int X, int Y) {}
+void TRamulixcn::TreeView1StartDrag(QObject* Sender) {
+  if (StartDrag(Nodes, DraggedNode, DropTargetNode, AsTreeView(Sender) != nullptr,
+                Settings->DefaultDragAction))
+    N32Click(Sender);
+}
+
+void TRamulixcn::TreeView1DragOver(QObject* Sender, QObject* Source, int X, int Y, bool& Accept) {
+  TTreeView* view = AsTreeView(Sender);
+  Accept = DragAccepted(DraggedNode, AsTreeView(Source) != nullptr, view != nullptr);
+  if (!Accept) return;
+  // The margin follows the tree's current font; the edges are those of the rows' area, so that
+  // a horizontal scroll bar cannot hide the bottom one.
+  EdgeScroll(Nodes, view->GetNodeAt(QPoint(0, 0)), Y, view->viewport()->height(),
+             EdgeScrollMargin(Nodes.ViewProps().Font.Height));
+}
+
+void TRamulixcn::TreeView1EndDrag(QObject* Sender, QObject* Target, int X, int Y) {
+  TTreeView* view = AsTreeView(Sender);
+  TTreeNode* at = view && Target ? view->GetNodeAt(QPoint(X, Y)) : nullptr;
+  EndDrag(Nodes, DraggedNode, DropTargetNode, view != nullptr, at);
+}

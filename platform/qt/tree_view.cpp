@@ -8,6 +8,7 @@
 
 #include "platform/qt/qt_look.h"
 #include "platform/qt/qt_text.h"
+#include "platform/qt/tree_drag.h"
 #include "view/qt/node_painter.h"
 
 namespace {
@@ -59,11 +60,14 @@ TTreeView::TTreeView(TTreeNodes* nodes, QWidget* parent)
   connect(this, &QTreeView::collapsed, this,
           [this](const QModelIndex& i) { OnExpandedByView(i, false); });
   ApplyViewProps();
+  drag_ = new TTreeDrag(this);
 }
 
 TTreeView::~TTreeView() = default;
 
 TTreeNode* TTreeView::GetNodeAt(const QPoint& p) const {
+  // Rows lie inside the viewport; a point on the frame or a scroll bar is on none.
+  if (!viewport()->rect().contains(p)) return nullptr;
   return model_->NodeOf(indexAt(p));
 }
 
@@ -106,6 +110,10 @@ void TTreeView::paintEvent(QPaintEvent* event) {
     painter_->BeginPaint(look);
   }
   QTreeView::paintEvent(event);
+  if (drag_->Dragging()) {
+    QPainter overlay(viewport());
+    drag_->PaintOverlay(overlay);
+  }
 }
 
 void TTreeView::drawRow(QPainter* painter, const QStyleOptionViewItem& option,

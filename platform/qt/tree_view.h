@@ -9,6 +9,7 @@
 
 class TNodePainter;
 class TParse;
+class TTreeDrag;
 
 class TTreeView : public QTreeView {
   Q_OBJECT
@@ -20,6 +21,8 @@ class TTreeView : public QTreeView {
   TTreeModel* Model() const { return model_; }
   // The node whose row contains the point (viewport coordinates), or null.
   TTreeNode* GetNodeAt(const QPoint& p) const;
+  // The view's own drag of nodes (platform/qt/tree_drag.h).
+  TTreeDrag* Drag() const { return drag_; }
   // Applies the core's view properties (lines, buttons, root lines, font, indent, colours) to the
   // widget.
   void ApplyViewProps();
@@ -51,4 +54,5 @@ class TTreeView : public QTreeView {
   TTreeModel* model_;
   bool syncing_ = false;
   std::unique_ptr<TNodePainter> painter_;  // null while node text is drawn plainly
+  TTreeDrag* drag_;
 };

@@ -1,0 +1,191 @@
+// Moving and duplicating through the real tree view: drags with the mouse, the click-to-drop
+// form of "&Переместить" and "Д&ублировать", cancelling, edge scrolling and the drag's modality.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QTest>
+#include <QToolButton>
+
+#include "app/Unit1.h"
+#include "platform/qt/tree_drag.h"
+#include "tests/tree_text.h"
+
+namespace {
+
+class MoveHandlers : public testing::Test {
+ protected:
+  void SetUp() override {
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.TreeView1->setFocus();
+    BuildTree(w.Nodes, "r{a{a1} b c} s{d}");
+    w.Nodes.FullExpand();
+  }
+  void TearDown() override {
+    if (Drag()->Dragging()) Drag()->CancelDrag();
+  }
+  TTreeDrag* Drag() { return w.TreeView1->Drag(); }
+  QWidget* Viewport() { return w.TreeView1->viewport(); }
+  TTreeNode* Node(const char* text) { return Find(w.Nodes, text); }
+  // The middle of a node's text, viewport coordinates.
+  QPoint At(const char* text) {
+    return w.TreeView1->visualRect(w.TreeView1->Model()->IndexOf(Node(text))).center();
+  }
+  void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), mods);
+    QApplication::processEvents();
+  }
+  // The pointer's look while a drag runs: the drop accepted or refused.
+  static Qt::CursorShape Pointer() {
+    const QCursor* c = QGuiApplication::overrideCursor();
+    return c ? c->shape() : Qt::ArrowCursor;
+  }
+
+  TRamulixcn w;
+};
+
+TEST_F(MoveHandlers, MouseDragMovesTheNodeItself) {
+  TTreeNode* a = Node("a");
+  TMenuEntry* mark = w.Bookmarks.Append("A");
+  a->SetData(mark);
+  QTest::mousePress(Viewport(), Qt::LeftButton, {}, At("a"));
+  QTest::mouseMove(Viewport(), At("a") + QPoint(2, 2));
+  EXPECT_FALSE(Drag()->Dragging()) << "not yet past the start distance";
+  QTest::mouseMove(Viewport(), At("c"));
+  ASSERT_TRUE(Drag()->Dragging());
+  EXPECT_EQ(w.DraggedNode, a);
+  EXPECT_EQ(w.Nodes.Selected(), a) << "the pressed node is selected, not the one under the pointer";
+  EXPECT_EQ(Pointer(), Qt::DragMoveCursor);
+
+  // The row under the pointer is framed and the carried text drawn: the view looks different
+  // there from how it looks once the drag is over.
+  QRect row = w.TreeView1->visualRect(w.TreeView1->Model()->IndexOf(Node("c")));
+  QImage during = Viewport()->grab(row).toImage();
+
+  QTest::mouseRelease(Viewport(), Qt::LeftButton, {}, At("c"));
+  EXPECT_FALSE(Drag()->Dragging());
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(DumpTree(w.Nodes), "r{b a{a1} c} s{d}");
+  EXPECT_EQ(Node("a"), a);
+  EXPECT_EQ(a->Data(), mark);
+  EXPECT_EQ(w.Nodes.Selected(), a);
+  EXPECT_EQ(w.DraggedNode, nullptr);
+  EXPECT_EQ(w.DropTargetNode, nullptr);
+  QRect rowAfter = w.TreeView1->visualRect(w.TreeView1->Model()->IndexOf(Node("c")));
+  EXPECT_NE(during, Viewport()->grab(rowAfter).toImage());
+}
+
+TEST_F(MoveHandlers, ClickEndsTheDragOfMoveAndDuplicate) {
+  // "&Переместить" by its key: the pointer carries b, a click on d puts it there.
+  w.Nodes.Select(Node("b"));
+  Key(Qt::Key_F6);
+  ASSERT_TRUE(Drag()->Dragging());
+  QTest::mouseMove(Viewport(), At("d"));
+  EXPECT_EQ(Pointer(), Qt::DragMoveCursor);
+  QTest::mouseClick(Viewport(), Qt::LeftButton, {}, At("d"));
+  EXPECT_FALSE(Drag()->Dragging());
+  EXPECT_EQ(DumpTree(w.Nodes), "r{a{a1} c} s{b d}");
+
+  // "Д&ублировать": the copy is carried, the original stays.
+  w.Nodes.Select(Node("a"));
+  Key(Qt::Key_F5);
+  ASSERT_TRUE(Drag()->Dragging());
+  EXPECT_EQ(w.Nodes.TopItem(), w.Nodes.Selected());
+  QTest::mouseMove(Viewport(), At("b"));
+  QTest::mouseClick(Viewport(), Qt::LeftButton, {}, At("b"));
+  EXPECT_EQ(DumpTree(w.Nodes), "r{a{a1} c} s{a{a1} b d}");
+}
+
+// With DefaultDragAction set, every drag first leaves a copy; a cancelled drag keeps it but
+// moves nothing.
+TEST_F(MoveHandlers, EscapeAndReleaseOutsideCancel) {
+  w.Settings->DefaultDragAction = true;
+  w.Nodes.Select(Node("b"));
+  QTest::mousePress(Viewport(), Qt::LeftButton, {}, At("b"));
+  QTest::mouseMove(Viewport(), At("d"));
+  ASSERT_TRUE(Drag()->Dragging());
+  Key(Qt::Key_Escape);
+  EXPECT_FALSE(Drag()->Dragging());
+  QTest::mouseRelease(Viewport(), Qt::LeftButton, {}, At("d"));
+  EXPECT_EQ(DumpTree(w.Nodes), "r{a{a1} b b c} s{d}");
+  EXPECT_EQ(w.DraggedNode, nullptr);
+
+  // Released over the tool bar: the button under it does not run either.
+  w.DraggedNode = nullptr;
+  Key(Qt::Key_F6);
+  ASSERT_TRUE(Drag()->Dragging());
+  QToolButton* del = w.ToolButton9;  // "&Узел"
+  QTest::mouseClick(del, Qt::LeftButton);
+  EXPECT_FALSE(Drag()->Dragging());
+  EXPECT_EQ(DumpTree(w.Nodes), "r{a{a1} b b b c} s{d}");
+}
+
+// While the drag lasts only its own input acts: commands by key or button, a second drag and a
+// hand-off wait or are dropped, so the carried node cannot go away under it.
+TEST_F(MoveHandlers, TheDragIsModal) {
+  w.Nodes.Select(Node("a"));
+  Key(Qt::Key_F6);
+  ASSERT_TRUE(Drag()->Dragging());
+  Key(Qt::Key_Delete, Qt::ControlModifier);  // "&Узел"
+  Key(Qt::Key_F5);                           // "Д&ублировать"
+  Key(Qt::Key_F6);
+  Key(Qt::Key_Insert);                               // "&Внутрь"
+  QTest::mouseClick(w.ToolButton8, Qt::LeftButton);  // "&Внутрь" again: ends the drag
+  EXPECT_FALSE(Drag()->Dragging());
+  EXPECT_EQ(DumpTree(w.Nodes), "r{a{a1} b c} s{d}");
+
+  Key(Qt::Key_F6);
+  ASSERT_TRUE(Drag()->Dragging());
+  w.SendHandOff(QDir::currentPath().toStdString() + "|");
+  QApplication::processEvents();
+  EXPECT_FALSE(w.HandOffReceived) << "the hand-off waits for the drag";
+  EXPECT_EQ(w.DraggedNode, Node("a"));
+  QTest::mouseMove(Viewport(), At("d"));
+  QTest::mouseClick(Viewport(), Qt::LeftButton, {}, At("d"));
+  QApplication::processEvents();
+  EXPECT_TRUE(w.HandOffReceived) << "and then runs";
+  EXPECT_EQ(DumpTree(w.Nodes), "r{b c} s{a{a1} d}");
+}
+
+// Moving inside the top or bottom margin scrolls one node per movement; holding still does
+// not; the margin follows the tree's font.
+TEST_F(MoveHandlers, EdgeScrollingFollowsThePointer) {
+  w.Nodes.Clear();
+  TTreeNode* root = w.Nodes.AddChild(nullptr, "root");
+  for (int i = 0; i < 100; ++i) w.Nodes.AddChild(root, "n" + std::to_string(i));
+  w.Nodes.Expand(root, false);
+  w.Nodes.Select(root->Item(0));
+  QTest::mouseMove(Viewport(), Viewport()->rect().center());  // the drag starts off the edges
+  QApplication::processEvents();
+  auto topIndex = [&] { return w.TreeView1->GetNodeAt(QPoint(0, 0))->AbsoluteIndex(); };
+  ASSERT_EQ(topIndex(), 0u);
+
+  Key(Qt::Key_F6);
+  ASSERT_TRUE(Drag()->Dragging());
+  const int bottom = Viewport()->height();
+  QTest::mouseMove(Viewport(), QPoint(40, bottom - 3));
+  QTest::mouseMove(Viewport(), QPoint(41, bottom - 3));
+  QTest::mouseMove(Viewport(), QPoint(41, bottom - 3));  // holding still
+  EXPECT_EQ(topIndex(), 2u);
+  QTest::mouseMove(Viewport(), QPoint(40, bottom - 12));  // outside the 9-pixel margin
+  EXPECT_EQ(topIndex(), 2u);
+  QTest::mouseMove(Viewport(), QPoint(40, 2));
+  EXPECT_EQ(topIndex(), 1u);
+
+  // A font twice as tall widens the margin to 19 pixels.
+  TTreeViewProps props = w.Nodes.ViewProps();
+  props.Font.Height = -38;
+  w.Nodes.SetViewProps(props);
+  QTest::mouseMove(Viewport(), QPoint(40, bottom - 12));
+  EXPECT_EQ(topIndex(), 2u);
+  QTest::mouseMove(Viewport(), QPoint(40, 15));
+  QTest::mouseMove(Viewport(), QPoint(41, 15));
+  QTest::mouseMove(Viewport(), QPoint(42, 15));
+  EXPECT_EQ(topIndex(), 0u) << "no further than the first node";
+  Key(Qt::Key_Escape);
+  EXPECT_EQ(w.Nodes.Count(), 101u);
+}
+
+}  // namespace
