@@ -7,7 +7,9 @@
 
 #include "platform/tree_nodes.h"
 
-inline void BuildRealisticTree(TTreeNodes& nodes, uint32_t count, uint32_t seed = 1) {
+// Adds `count` nodes below `top` in that shape.
+inline void BuildRealisticBranch(TTreeNodes& nodes, TTreeNode* top, uint32_t count,
+                                 uint32_t seed = 1) {
   uint64_t state = seed * 0x9E3779B97F4A7C15ull + 1;
   auto next = [&] {
     state ^= state << 13;
@@ -17,11 +19,10 @@ inline void BuildRealisticTree(TTreeNodes& nodes, uint32_t count, uint32_t seed 
   };
   static const char kText[] =
       "if (x->count > limit) { return handle_overflow(x, limit); } /* tail */";
-  TTreeNode* root = nodes.AddChild(nullptr, "corpus.c");
-  TTreeNode* parent = root;
-  TTreeNode* last = root;
+  TTreeNode* parent = top;
+  TTreeNode* last = top;
   uint32_t depth = 1;
-  for (uint32_t i = 1; i < count; ++i) {
+  for (uint32_t i = 0; i < count; ++i) {
     uint64_t r = next();
     size_t len = 8 + r % 40;
     last = nodes.AddChild(parent, std::string_view(kText, len));
@@ -39,4 +40,10 @@ inline void BuildRealisticTree(TTreeNodes& nodes, uint32_t count, uint32_t seed 
       }
     }
   }
+}
+
+// A source root "corpus.c" with count - 1 nodes below it.
+inline void BuildRealisticTree(TTreeNodes& nodes, uint32_t count, uint32_t seed = 1) {
+  TTreeNode* root = nodes.AddChild(nullptr, "corpus.c");
+  if (count > 1) BuildRealisticBranch(nodes, root, count - 1, seed);
 }
