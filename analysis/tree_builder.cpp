@@ -17,12 +17,17 @@ class Builder {
     parent_ = lastAdded_ = root;
     bool last = false;
     while (!last) {
-      // Plain bytes come in runs that end at the next multiple of 512 steps, so progress is
-      // reported where step-by-step scanning would report it.
-      const uint8_t* bytes = nullptr;
-      uint32_t count = 512 - stepCount_ % 512;
-      uint8_t r = parse_.NextRun(&bytes, &count);
-      const uint32_t steps = r == srChar ? count : 1;
+      // Steps that only pass bytes are taken in batches that end before the next multiple of
+      // 512 steps, so progress is reported where step-by-step scanning would report it: as of
+      // the first step of the batch.
+      const bool report = stepCount_ % 512 == 0 && hooks_.Progress;
+      TScanBatch batch;
+      uint8_t r = parse_.NextBatch(lineText_, 512 - stepCount_ % 512, batch);
+      if (report) hooks_.Progress(batch.Steps ? Fraction(batch.FirstPosition) : parse_.Progress());
+      stepCount_ += batch.Steps;
+      if (!batch.Stopped) continue;
+      ++stepCount_;
+      uint32_t count = batch.Count;
       if (r & (srPseudoOpen | srPseudoClose)) {
         if (r & srPseudoOpen) {
           ++pseudoDepth_;
@@ -43,20 +48,14 @@ class Builder {
         r = srLine;
         last = true;
       }
-      if (stepCount_ % 512 == 0 && hooks_.Progress) hooks_.Progress(StepProgress(r, steps));
-      stepCount_ += steps;
-      if (count) lineText_.append(reinterpret_cast<const char*>(bytes), count);
+      if (count) lineText_.append(reinterpret_cast<const char*>(batch.Bytes), count);
       if (r == srLine || r == srOpen || r == srClose) FinishLine(r);
     }
   }
 
  private:
-  // The fraction read after the first step of what NextRun returned, as a step-by-step scan
-  // would report it.
-  double StepProgress(uint8_t r, uint32_t steps) const {
-    if (r == srChar && steps > 1 && parse_.FileSize)
-      return double(parse_.Position - (steps - 1)) / parse_.FileSize;
-    return parse_.Progress();
+  double Fraction(uint32_t position) const {
+    return parse_.FileSize ? double(position) / parse_.FileSize : 1.0;
   }
 
   bool RemoveEmpty() const { return settings_.RemoveEmptyLinesOnLoad; }

@@ -67,6 +67,15 @@ uint8_t HexDigitValue(uint8_t c);
 // Decodes up to count characters of text in pairs into out; returns the characters consumed.
 uint16_t HexTextToBytes(const char* text, uint8_t* out, uint16_t count);
 
+// What NextBatch took: the steps whose bytes it appended, and the step that stopped it.
+struct TScanBatch {
+  uint32_t Steps = 0;          // steps appended
+  uint32_t FirstPosition = 0;  // Position after the first of them (when Steps > 0)
+  bool Stopped = false;        // a further step was taken and is returned
+  const uint8_t* Bytes = nullptr;
+  uint32_t Count = 0;
+};
+
 class TParse {
  public:
   TParse();
@@ -96,6 +105,12 @@ class TParse {
   // would. Otherwise it makes one NextToken step with ReadBuffer and BufferSize and points
   // *bytes at ReadBuffer. Left unchanged on srEnd.
   uint8_t NextRun(const uint8_t** bytes, uint32_t* count);
+  // Many steps at once for a caller that collects a line: takes up to maxSteps steps, appending
+  // to text the bytes of every step that reports nothing but bytes (srChar, or srToken without
+  // pseudo bits), and stops at the first step that reports more (an event, a pseudo bit, srEnd).
+  // That step is not appended: it is returned with batch.Stopped set and its bytes and count
+  // in batch, as NextRun returns a step. Returns srChar when maxSteps steps were appended.
+  uint8_t NextBatch(std::string& text, uint32_t maxSteps, TScanBatch& batch);
   // Position / FileSize, 1.0 for an empty file.
   double Progress() const;
 
@@ -117,7 +132,20 @@ class TParse {
   bool AfterDelimiter = false;
 
  private:
-  TTokenRule* FindRule(const uint8_t* window, uint32_t n);
+  // The rule that acts at the window (applying its scan-state change), or null for a plain byte.
+  const struct TRuleEntry* FindRule(const uint8_t* window, uint32_t n);
+  // The two halves of a token step: the announcement (the event before it) and the emission
+  // (Position past the token and its repeats, *count the bytes passed on, the event after it).
+  uint8_t Announce(TTokenRule* rule);
+  // Moves Position past immediate repeats of the token just passed (see Emit for after/room).
+  void SkipRepeats(const TTokenRule* rule, const uint8_t* after, uint32_t room, bool* viewMoved);
+  // after/room: the bytes that follow the token, as far as the caller has them buffered;
+  // *viewMoved is set when repeats ran past them, so that those bytes may be gone.
+  uint8_t Emit(TTokenRule* rule, uint32_t* count, const uint8_t* after = nullptr,
+               uint32_t room = 0, bool* viewMoved = nullptr);
+  // Moves over the plain bytes at Position (at most `most`), pointing *bytes at them; 0 when
+  // the next byte may start a token or the scanner cannot run.
+  uint32_t TakePlainRun(const uint8_t** bytes, uint32_t most);
   void ApplyTransition(uint16_t control, uint32_t index);
 
   struct Impl;

@@ -75,6 +75,8 @@ void TRuleIndex::Reset() {
   std::fill(std::begin(start_), std::end(start_), 0);
   std::fill(std::begin(delimiterStart_), std::end(delimiterStart_), 0);
   std::fill(std::begin(canStart_), std::end(canStart_), false);
+  std::fill(std::begin(canStartInWord_), std::end(canStartInWord_), false);
+  std::fill(std::begin(sure_), std::end(sure_), nullptr);
 }
 
 void TRuleIndex::Build(TTokenRule* rules) {
@@ -87,6 +89,9 @@ void TRuleIndex::Build(TTokenRule* rules) {
     uint8_t b = uint8_t(r->Bytes[0]);
     if (r->Flags & rfScan) ++counts[b];
     if (r->Flags & rfDelimiter) ++delimiterCounts[b];
+    // A delimiter that needs a word start still marks what follows when it is rejected.
+    if ((r->Flags & rfScan) && (!(r->Flags & rfAtStart) || (r->Flags & rfDelimiter)))
+      canStartInWord_[b] = true;
   }
   for (int b = 0; b < 256; ++b) {
     start_[b + 1] = start_[b] + counts[b];
@@ -102,21 +107,17 @@ void TRuleIndex::Build(TTokenRule* rules) {
   for (TTokenRule* r = rules; r; r = r->Next, ++index) {
     if (!usable(r)) continue;
     uint8_t b = uint8_t(r->Bytes[0]);
-    if (r->Flags & rfScan) candidates_[fill[b]++] = {r, index};
+    const bool quiet = !(r->Control & (rcEventBefore | rcEventAfter | rcClearOnEmit |
+                                       rcClearBeforeCarry | rcPseudoClose | rcPseudoOpen)) &&
+                       r->CarryMask == 0;
+    if (r->Flags & rfScan) candidates_[fill[b]++] = {r, index, quiet};
     if (r->Flags & rfDelimiter) delimiters_[delimiterFill[b]++] = r;
   }
-}
-
-uint32_t TRuleIndex::PlainRun(const uint8_t* p, uint32_t n) const {
-  uint32_t i = 0;
-  for (; i + 4 <= n; i += 4) {
-    if (canStart_[p[i]]) return i;
-    if (canStart_[p[i + 1]]) return i + 1;
-    if (canStart_[p[i + 2]]) return i + 2;
-    if (canStart_[p[i + 3]]) return i + 3;
+  for (int b = 0; b < 256; ++b) {
+    const TEntry* first = start_[b] < start_[b + 1] ? &candidates_[start_[b]] : nullptr;
+    if (first && first->Rule->Length == 1 && !(first->Rule->Flags & (rfAtStart | rfAtEnd)))
+      sure_[b] = first;
   }
-  while (i < n && !canStart_[p[i]]) ++i;
-  return i;
 }
 
 namespace {
@@ -207,8 +208,17 @@ void TParse::ApplyTransition(uint16_t control, uint32_t index) {
   }
 }
 
-TTokenRule* TParse::FindRule(const uint8_t* window, uint32_t n) {
+const TRuleEntry* TParse::FindRule(const uint8_t* window, uint32_t n) {
   const TRuleIndex& index = impl_->Index;
+  if (const TRuleIndex::TEntry* sure = index.Sure(window[0])) {
+    TTokenRule& r = *sure->Rule;
+    if (State == ssNormal || (r.Control & rcAnyState)) {
+      AfterDelimiter = r.Flags & rfDelimiter;
+      if (r.Control & (rcEnterA | rcLeaveA | rcToggleB | rcEnterB | rcLeaveB))
+        ApplyTransition(r.Control, sure->Index);
+      return sure;
+    }
+  }
   for (const TRuleIndex::TEntry* e = index.Begin(window[0]); e != index.End(window[0]); ++e) {
     TTokenRule& r = *e->Rule;
     const uint32_t length = r.Length;
@@ -223,59 +233,51 @@ TTokenRule* TParse::FindRule(const uint8_t* window, uint32_t n) {
     if (!PassesState(State, r.Control, e->Index, StateRuleIndex)) continue;
     if (r.Control & (rcEnterA | rcLeaveA | rcToggleB | rcEnterB | rcLeaveB))
       ApplyTransition(r.Control, e->Index);
-    return &r;
+    return e;
   }
   return nullptr;
 }
 
-uint8_t TParse::NextToken(uint8_t* buffer, uint32_t* count) {
-  if (!buffer || !count || *count == 0 || !impl_->View.IsOpen() || !Rules || RuleCount == 0)
-    return srEnd;
-  const uint32_t want = std::min(*count, TSourceView::MaxWindow);
-  uint32_t n = 0;
-  const uint8_t* window = impl_->View.Window(Position, want, &n);
-  if (n == 0) return srEnd;
-  n = std::min(n, want);
-
-  TTokenRule* rule = PendingRule;
-  if (!rule) {
-    rule = FindRule(window, n);
-    if (!rule) {
-      AfterDelimiter = false;
-      buffer[0] = window[0];
-      *count = 1;
-      ++Position;
-      return srChar;
-    }
-    if ((EventBits & 3) == 3) EventBits = 0;
-    // Announcement: the event before the token, no bytes yet.
-    PendingRule = rule;
-    CopyToken(buffer, window, rule->Length);
-    *count = 0;
-    if (!(rule->Control & rcEventBefore)) return srToken;
-    EventBits |= rule->BeforeMask;
-    uint8_t event = EventFromBits(EventBits);
-    if (!(rule->Control & rcKeepBefore)) EventBits = 0;
-    return event;
+void TParse::SkipRepeats(const TTokenRule* rule, const uint8_t* after, uint32_t room,
+                         bool* viewMoved) {
+  // Repeats are looked for in the bytes already at hand first, then through the view.
+  const uint32_t length = rule->Length;
+  const uint8_t* token = reinterpret_cast<const uint8_t*>(rule->Bytes.data());
+  while (room >= length && (length == 1 ? *after == *token : !std::memcmp(after, token, length))) {
+    Position += length;
+    after += length;
+    room -= length;
   }
+  if (room >= length) return;
+  if (viewMoved) *viewMoved = true;
+  for (;;) {
+    uint32_t avail = 0;
+    const uint8_t* next = impl_->View.Window(Position, length, &avail);
+    if (avail < length || std::memcmp(next, token, length) != 0) break;
+    Position += length;
+  }
+}
 
-  // Emission: the token's bytes and the event after it.
+uint8_t TParse::Announce(TTokenRule* rule) {
+  if ((EventBits & 3) == 3) EventBits = 0;
+  PendingRule = rule;
+  if (!(rule->Control & rcEventBefore)) return srToken;
+  EventBits |= rule->BeforeMask;
+  uint8_t event = EventFromBits(EventBits);
+  if (!(rule->Control & rcKeepBefore)) EventBits = 0;
+  return event;
+}
+
+uint8_t TParse::Emit(TTokenRule* rule, uint32_t* count, const uint8_t* after, uint32_t room,
+                     bool* viewMoved) {
   if ((EventBits & 3) == 3) EventBits = 0;
   PendingRule = nullptr;
   const uint16_t control = rule->Control;
   const uint32_t length = rule->Length;
-  CopyToken(buffer, window, std::min(length, n));
   if (control & rcClearOnEmit) EventBits = 0;
   uint8_t result = srToken;
   Position += length;
-  if (control & rcSkipRepeats) {
-    for (;;) {
-      uint32_t avail = 0;
-      const uint8_t* next = impl_->View.Window(Position, length, &avail);
-      if (avail < length || std::memcmp(next, rule->Bytes.data(), length) != 0) break;
-      Position += length;
-    }
-  }
+  if (control & rcSkipRepeats) SkipRepeats(rule, after, room, viewMoved);
   *count = (control & rcDropText) ? 0 : length;
   if (control & rcEventAfter) {
     EventBits |= rule->AfterMask;
@@ -289,21 +291,58 @@ uint8_t TParse::NextToken(uint8_t* buffer, uint32_t* count) {
   return result;
 }
 
-uint8_t TParse::NextRun(const uint8_t** bytes, uint32_t* count) {
-  if (!bytes || !count || *count == 0) return srEnd;
-  if (!PendingRule && ReadBuffer && BufferSize && Rules && RuleCount && impl_->View.IsOpen()) {
-    const uint32_t want = std::min(*count, TSourceView::MaxWindow);
-    uint32_t avail = 0;
-    const uint8_t* window = impl_->View.Window(Position, want, &avail);
-    const uint32_t limit = std::min(avail, want);
-    const uint32_t run = impl_->Index.PlainRun(window, limit);
-    if (run > 0) {
+uint8_t TParse::NextToken(uint8_t* buffer, uint32_t* count) {
+  if (!buffer || !count || *count == 0 || !impl_->View.IsOpen() || !Rules || RuleCount == 0)
+    return srEnd;
+  const uint32_t want = std::min(*count, TSourceView::MaxWindow);
+  uint32_t n = 0;
+  const uint8_t* window = impl_->View.Window(Position, want, &n);
+  if (n == 0) return srEnd;
+  n = std::min(n, want);
+
+  TTokenRule* rule = PendingRule;
+  if (!rule) {
+    const TRuleEntry* found = FindRule(window, n);
+    if (!found) {
       AfterDelimiter = false;
-      Position += run;
-      *bytes = window;
-      *count = run;
+      buffer[0] = window[0];
+      *count = 1;
+      ++Position;
       return srChar;
     }
+    rule = found->Rule;
+    // Announcement: the event before the token, no bytes yet.
+    CopyToken(buffer, window, rule->Length);
+    *count = 0;
+    return Announce(rule);
+  }
+  // Emission: the token's bytes and the event after it. They are copied first: skipping
+  // repeats may move the view.
+  CopyToken(buffer, window, std::min<uint32_t>(rule->Length, n));
+  return Emit(rule, count);
+}
+
+uint32_t TParse::TakePlainRun(const uint8_t** bytes, uint32_t most) {
+  if (PendingRule || !ReadBuffer || !BufferSize || !Rules || !RuleCount || !impl_->View.IsOpen())
+    return 0;
+  const uint32_t want = std::min(most, TSourceView::MaxWindow);
+  uint32_t avail = 0;
+  const uint8_t* window = impl_->View.Window(Position, want, &avail);
+  const uint32_t run =
+      impl_->Index.PlainRun(window, std::min(avail, want), Position == 0 || AfterDelimiter);
+  if (run > 0) {
+    AfterDelimiter = false;
+    Position += run;
+    *bytes = window;
+  }
+  return run;
+}
+
+uint8_t TParse::NextRun(const uint8_t** bytes, uint32_t* count) {
+  if (!bytes || !count || *count == 0) return srEnd;
+  if (uint32_t run = TakePlainRun(bytes, *count)) {
+    *count = run;
+    return srChar;
   }
   uint32_t stepCount = BufferSize;
   uint8_t result = NextToken(ReadBuffer, &stepCount);
@@ -312,4 +351,108 @@ uint8_t TParse::NextRun(const uint8_t** bytes, uint32_t* count) {
     *count = stepCount;
   }
   return result;
+}
+
+uint8_t TParse::NextBatch(std::string& text, uint32_t maxSteps, TScanBatch& batch) {
+  batch = TScanBatch();
+  auto took = [&](uint32_t steps, uint32_t firstPosition) {
+    if (batch.Steps == 0) batch.FirstPosition = firstPosition;
+    batch.Steps += steps;
+  };
+  auto stop = [&](uint8_t result, uint32_t count) {
+    batch.Stopped = true;
+    batch.Bytes = ReadBuffer;
+    batch.Count = count;
+    return result;
+  };
+  const bool canRun = ReadBuffer && BufferSize && Rules && RuleCount && impl_->View.IsOpen();
+  const uint32_t stepWindow = std::min(BufferSize, TSourceView::MaxWindow);
+  // The bytes from Position on, as far as they are buffered. While at least stepWindow of them
+  // are at hand, a rule search sees exactly the window a single step would read.
+  const uint8_t* window = nullptr;
+  uint32_t avail = 0;
+  auto consume = [&](uint32_t n) {
+    window += n;
+    avail -= n;
+  };
+  while (batch.Steps < maxSteps) {
+    const uint32_t left = maxSteps - batch.Steps;
+    if (!canRun || PendingRule) {
+      uint32_t count = BufferSize;
+      const uint8_t result = NextToken(ReadBuffer, &count);
+      avail = 0;
+      if (result != srChar && result != srToken) return stop(result, result == srEnd ? 0 : count);
+      took(1, Position);
+      text.append(reinterpret_cast<const char*>(ReadBuffer), count);
+      continue;
+    }
+    if (avail < stepWindow) {
+      window = impl_->View.Window(
+          Position, std::min(std::max(stepWindow, left), TSourceView::MaxWindow), &avail);
+      if (avail == 0) return stop(srEnd, 0);
+    }
+    const uint32_t run =
+        impl_->Index.PlainRun(window, std::min(avail, left), Position == 0 || AfterDelimiter);
+    if (run > 0) {
+      AfterDelimiter = false;
+      took(run, Position + 1);
+      Position += run;
+      text.append(reinterpret_cast<const char*>(window), run);
+      consume(run);
+      continue;
+    }
+    const TRuleEntry* found = FindRule(window, std::min(avail, stepWindow));
+    if (!found) {
+      AfterDelimiter = false;
+      took(1, ++Position);
+      text += char(window[0]);
+      consume(1);
+      continue;
+    }
+    TTokenRule* rule = found->Rule;
+    const uint32_t length = rule->Length;
+    if (found->Quiet) {
+      // Both halves report srToken and leave the event bits as the first clearing left them.
+      if ((EventBits & 3) == 3) EventBits = 0;
+      took(1, Position);
+      if (batch.Steps == maxSteps) {
+        PendingRule = rule;
+        break;
+      }
+      const uint32_t start = Position;
+      Position += length;
+      if (rule->Control & rcSkipRepeats) {
+        bool viewMoved = false;
+        SkipRepeats(rule, window + length, avail - length, &viewMoved);
+        if (viewMoved) avail = 0;
+      }
+      if (avail) consume(Position - start);
+      took(1, Position);
+      if (!(rule->Control & rcDropText)) text.append(rule->Bytes.data(), length);
+      continue;
+    }
+    const uint8_t announced = Announce(rule);
+    if (announced != srToken) {
+      CopyToken(ReadBuffer, window, length);
+      return stop(announced, 0);
+    }
+    took(1, Position);
+    if (batch.Steps == maxSteps) break;
+    // The emission at once; the token's bytes are the rule's own.
+    const uint32_t start = Position;
+    uint32_t count = 0;
+    bool viewMoved = false;
+    const uint8_t emitted = Emit(rule, &count, window + length, avail - length, &viewMoved);
+    if (viewMoved)
+      avail = 0;
+    else
+      consume(Position - start);
+    if (emitted != srToken) {
+      CopyToken(ReadBuffer, reinterpret_cast<const uint8_t*>(rule->Bytes.data()), length);
+      return stop(emitted, count);
+    }
+    took(1, Position);
+    text.append(rule->Bytes.data(), count);
+  }
+  return srChar;
 }

@@ -181,10 +181,8 @@ std::string Escaped(const std::string& s) {
 
 class ScannerDiffTest : public TempDirTest {
  protected:
-  // The first step where the scanner and the model differ, or "" when none does. maxRun 0 steps
-  // with NextToken, any other value with NextRun and runs of at most that many bytes.
-  std::string FirstDifference(const std::vector<TTokenRule>& rules, const std::string& input,
-                              uint32_t maxRun) {
+  // Loads the rules and opens the input in parse; "" on success.
+  std::string Open(const std::vector<TTokenRule>& rules, const std::string& input) {
     std::string syntax;
     EncodeSyntax(rules, syntax);
     // Files are written only when they change: most calls repeat the last rules or input.
@@ -194,6 +192,14 @@ class ScannerDiffTest : public TempDirTest {
     }
     if (input != input_) WriteFile("src", input_ = input);
     if (!parse.OpenSource(Path("src").c_str())) return "open failed";
+    return "";
+  }
+
+  // The first step where the scanner and the model differ, or "" when none does. maxRun 0 steps
+  // with NextToken, any other value with NextRun and runs of at most that many bytes.
+  std::string FirstDifference(const std::vector<TTokenRule>& rules, const std::string& input,
+                              uint32_t maxRun) {
+    if (std::string failed = Open(rules, input); !failed.empty()) return failed;
     ModelScanner model(rules, input);
     for (uint64_t step = 0;; ++step) {
       uint32_t count = parse.BufferSize;
@@ -230,6 +236,53 @@ class ScannerDiffTest : public TempDirTest {
     }
   }
 
+  // The same for NextBatch with batches of at most maxSteps steps: the text a batch appends is
+  // what the model's steps pass on, and where a batch stops, the step that stopped it, the
+  // position and the scan state are the model's.
+  std::string FirstBatchDifference(const std::vector<TTokenRule>& rules, const std::string& input,
+                                   uint32_t maxSteps) {
+    if (std::string failed = Open(rules, input); !failed.empty()) return failed;
+    ModelScanner model(rules, input);
+    auto num = [](uint32_t v) { return std::to_string(v); };
+    for (uint64_t step = 0;;) {
+      std::string text, modelText;
+      TScanBatch batch;
+      const uint8_t r = parse.NextBatch(text, maxSteps, batch);
+      if (batch.Steps > maxSteps || (batch.Stopped && batch.Steps == maxSteps))
+        return "batch before step " + num(uint32_t(step)) + ": over " + num(maxSteps) + " steps";
+      uint32_t modelFirst = 0;
+      for (uint32_t k = 0; k < batch.Steps; ++k) {
+        uint32_t modelCount = parse.BufferSize;
+        const uint8_t m = model.NextToken(&modelCount);
+        if (m != srChar && m != srToken)
+          return "step " + num(uint32_t(step + k)) + ": batched, model " + num(m);
+        modelText.append(model.Buffer.data(), modelCount);
+        if (k == 0) modelFirst = model.Position;
+      }
+      step += batch.Steps;
+      if (text != modelText) return "batch before step " + num(uint32_t(step)) + ": text differs";
+      if (batch.Steps && batch.FirstPosition != modelFirst)
+        return "batch before step " + num(uint32_t(step)) + ": first position differs";
+      if (batch.Stopped) {
+        uint32_t modelCount = parse.BufferSize;
+        const uint8_t m = model.NextToken(&modelCount);
+        if (m != r || (r != srEnd && modelCount != batch.Count))
+          return "step " + num(uint32_t(step)) + ": result " + num(r) + "/" + num(batch.Count) +
+                 ", model " + num(m) + "/" + num(modelCount);
+        if (r != srEnd && std::memcmp(batch.Bytes, model.Buffer.data(), batch.Count) != 0)
+          return "step " + num(uint32_t(step)) + ": bytes differ";
+        ++step;
+      }
+      if (parse.Position != model.Position)
+        return "step " + num(uint32_t(step)) + ": position " + num(parse.Position) + ", model " +
+               num(model.Position);
+      if (parse.State != model.State || parse.StateRuleIndex != model.StateRuleIndex ||
+          parse.EventBits != model.EventBits || parse.AfterDelimiter != model.AfterDelimiter)
+        return "step " + num(uint32_t(step)) + ": scan state differs";
+      if (batch.Stopped && r == srEnd) return "";
+    }
+  }
+
   // Drops pieces of the input, then rules, as long as the difference stays.
   void Shrink(std::vector<TTokenRule>& rules, std::string& input, uint32_t maxRun) {
     for (size_t chunk = std::max<size_t>(input.size() / 2, 1); chunk > 0; chunk /= 2)
@@ -258,6 +311,15 @@ class ScannerDiffTest : public TempDirTest {
     ADD_FAILURE() << "seed " << seed << ", maxRun " << maxRun << ": "
                   << FirstDifference(rules, input, maxRun) << "\ninput \"" << Escaped(input)
                   << "\"\nrules:\n"
+                  << PrintSyntaxText(rules);
+  }
+
+  void CheckBatches(uint32_t seed, const std::vector<TTokenRule>& rules, const std::string& input,
+                    uint32_t maxSteps) {
+    std::string difference = FirstBatchDifference(rules, input, maxSteps);
+    if (difference.empty()) return;
+    ADD_FAILURE() << "seed " << seed << ", maxSteps " << maxSteps << ": " << difference
+                  << "\ninput \"" << Escaped(input) << "\"\nrules:\n"
                   << PrintSyntaxText(rules);
   }
 
@@ -290,6 +352,65 @@ TEST_F(ScannerDiffTest, LargeInputsAcrossReadBlocks) {
     input.replace(at, 1000, std::string(1000, ' '));
     Check(seed, rules, input, seed == 1 ? 512 : 0);
   }
+}
+
+// Rule lists shaped as users write rich syntaxes: many rules sharing a first byte, keywords that
+// need a word start and end, delimiters (some skipping repeats, some needing a word start
+// themselves), regions; inputs made of words, blanks and punctuation.
+std::vector<TTokenRule> RichRules(std::mt19937& rng) {
+  auto chance = [&](int percent) { return int(rng() % 100) < percent; };
+  static const char* const kWords[] = {"if", "in", "int", "i", "do", "done", "d", "ab", "a"};
+  static const char* const kMarks[] = {" ", "  ", "(", ")", ";", "\n", "{", "}", "\"", "/*", "*/"};
+  std::vector<TTokenRule> rules;
+  const uint32_t count = 2 + rng() % 12;
+  for (uint32_t i = 0; i < count; ++i) {
+    TTokenRule r;
+    if (chance(50)) {
+      r.Bytes = kWords[rng() % std::size(kWords)];
+      r.Flags = rfScan | (chance(85) ? rfAtStart : 0) | (chance(85) ? rfAtEnd : 0) |
+                (chance(10) ? rfDelimiter : 0);
+    } else {
+      r.Bytes = kMarks[rng() % std::size(kMarks)];
+      r.Flags = (chance(90) ? rfScan : 0) | (chance(85) ? rfDelimiter : 0) |
+                (chance(10) ? rfAtStart : 0);
+      if (chance(30)) r.Control |= rcSkipRepeats;
+    }
+    r.Length = uint16_t(r.Bytes.size());
+    if (chance(25)) r.Control |= uint16_t(1u << (rng() % 6));  // a region bit
+    if (chance(20)) r.Control |= rcEventAfter;
+    if (chance(10)) r.Control |= rcEventBefore;
+    if (chance(10)) r.Control |= rcDropText;
+    r.CarryMask = uint16_t(chance(20) ? rng() % 3 : 0);
+    rules.push_back(std::move(r));
+  }
+  return rules;
+}
+
+std::string RichInput(std::mt19937& rng, size_t size) {
+  static const char* const kPieces[] = {"if", "int", "in", "done", "do", "x", "ab", "ba", " ",
+                                        "   ", "(", ")", ";", "\n", "{", "}", "\"", "/*", "*/"};
+  std::string s;
+  while (s.size() < size) s += kPieces[rng() % std::size(kPieces)];
+  return s;
+}
+
+// Batches against the model: the plain rule lists above, and rich ones.
+TEST_F(ScannerDiffTest, BatchesMatchTheSteps) {
+  for (uint32_t seed = 1; seed <= 3000 && !HasFailure(); ++seed) {
+    std::mt19937 rng(seed);
+    std::vector<TTokenRule> rules = RandomRules(rng);
+    CheckBatches(seed, rules, RandomInput(rng, rules, rng() % 80), 1 + rng() % 600);
+    std::vector<TTokenRule> rich = RichRules(rng);
+    const std::string input = RichInput(rng, rng() % 200);
+    CheckBatches(seed, rich, input, 1 + rng() % 8);
+    CheckBatches(seed, rich, input, 512);
+    Check(seed, rich, input, 0);
+    Check(seed, rich, input, 1 + rng() % 8);
+  }
+  std::mt19937 rng(7);
+  std::vector<TTokenRule> rules = RichRules(rng);
+  rules.push_back(Rule(" ", rfScan | rfDelimiter, rcSkipRepeats | rcAnyState));
+  CheckBatches(7, rules, RichInput(rng, (1u << 20) + 5000), 512);
 }
 
 }  // namespace

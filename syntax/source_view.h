@@ -47,23 +47,50 @@ class TSourceView {
   bool eof_ = false;  // the file had nothing past the block at the last read
 };
 
+// A scanning rule as the index holds it.
+struct TRuleEntry {
+  TTokenRule* Rule;
+  uint32_t Index;  // place in the whole list
+  // Neither half of a step with this rule reports or carries an event, so a caller that
+  // collects bytes can take both halves at once.
+  bool Quiet;
+};
+
 // The scanning rules grouped by their first byte, list order kept within each group, and the
 // delimiter rules (scanning or not) likewise for the test of what follows a token.
 class TRuleIndex {
  public:
-  struct TEntry {
-    TTokenRule* Rule;
-    uint32_t Index;  // place in the whole list
-  };
+  using TEntry = TRuleEntry;
   void Build(TTokenRule* rules);
   void Reset();
 
   // Scanning rules whose token starts with byte b, in list order.
   const TEntry* Begin(uint8_t b) const { return candidates_.data() + start_[b]; }
   const TEntry* End(uint8_t b) const { return candidates_.data() + start_[b + 1]; }
-  // The number of bytes from p (at most n) before the first byte that some scanning rule
-  // starts with: those bytes are plain for sure.
-  uint32_t PlainRun(const uint8_t* p, uint32_t n) const;
+  // The first candidate for byte b when it is a one-byte token with no word-start or word-end
+  // condition, so that it is a candidate wherever b stands; null otherwise.
+  const TEntry* Sure(uint8_t b) const { return sure_[b]; }
+  // The number of bytes from p (at most n) that are plain for sure: no scanning rule that could
+  // act there starts with them. atWordStart: the first byte is at the start of the data or
+  // right after a delimiter. After a plain byte every rule that needs a word start and is no
+  // delimiter is rejected without a trace (it leaves the after-delimiter mark false, as the
+  // plain byte did), so inside a word only the bytes of the other rules end the run.
+  uint32_t PlainRun(const uint8_t* p, uint32_t n, bool atWordStart) const {
+    uint32_t i = 0;
+    if (atWordStart) {
+      if (n == 0 || canStart_[p[0]]) return 0;
+      i = 1;
+    }
+    const bool* stop = canStartInWord_;
+    for (; i + 4 <= n; i += 4) {
+      if (stop[p[i]]) return i;
+      if (stop[p[i + 1]]) return i + 1;
+      if (stop[p[i + 2]]) return i + 2;
+      if (stop[p[i + 3]]) return i + 3;
+    }
+    while (i < n && !stop[p[i]]) ++i;
+    return i;
+  }
   // Whether the room bytes at p begin with a delimiter token.
   bool DelimiterAt(const uint8_t* p, uint32_t room) const {
     if (room == 0) return false;
@@ -78,7 +105,9 @@ class TRuleIndex {
   std::vector<TEntry> candidates_;
   std::vector<const TTokenRule*> delimiters_;
   uint32_t start_[257] = {};
+  const TEntry* sure_[256] = {};
   bool canStart_[256] = {};
+  bool canStartInWord_[256] = {};  // some scanning rule starts with b and needs no word start
   uint32_t delimiterStart_[257] = {};
 };
 
