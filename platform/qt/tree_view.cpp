@@ -106,9 +106,9 @@ void TTreeView::SetHighlighter(const TParse* parse, const float* textScale) {
   viewport()->update();
 }
 
+// Measured again at the next repaint, when the rows on the screen are laid out.
 void TTreeView::ForgetRowWidths() {
   widestRow_ = 0;
-  WidenToRowsShown();
   viewport()->update();
 }
 
