@@ -138,11 +138,6 @@ void TTreeView::WidenToRowsShown() {
   if (header()->sectionSize(0) != width) header()->resizeSection(0, width);
 }
 
-void TTreeView::resizeEvent(QResizeEvent* event) {
-  QTreeView::resizeEvent(event);
-  WidenToRowsShown();
-}
-
 void TTreeView::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::RightButton) return event->accept();
   QTreeView::mousePressEvent(event);
@@ -309,6 +304,7 @@ void TTreeView::resizeEvent(QResizeEvent* event) {
   TTreeViewProps& v = nodes_->ViewProps();
   v.Width = width();
   v.Height = height();
+  WidenToRowsShown();
 }
 
 void TTreeView::scrollContentsBy(int dx, int dy) {

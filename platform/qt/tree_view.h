@@ -36,7 +36,6 @@ class TTreeView : public QTreeView {
   // Keeps the core's Width and Height at the widget's size, as an image save writes them.
   void resizeEvent(QResizeEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
   // A right click only opens the pop-up menu: the selection, which the commands act on, stays.
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
