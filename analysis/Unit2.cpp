@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "platform/qt/dialogs.h"
 #include "platform/qt/qt_text.h"
 
 TRamulixmisc0* Ramulixmisc0 = nullptr;
@@ -139,4 +140,9 @@ void TRamulixmisc0::Button1Click() {
 void TRamulixmisc0::Button2Click() {
   ApplySettings(sbAll);
   accept();
+}
+
+void TRamulixmisc0::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  CentreOnScreen(this);
 }

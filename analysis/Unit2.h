@@ -42,6 +42,10 @@ class TRamulixmisc0 : public QDialog {
 
   void Button1Click();
   void Button2Click();
+
+ protected:
+  // Opens centred on the screen, not over the main window.
+  void showEvent(QShowEvent* e) override;
 };
 
 // The program's one options dialog while it exists (the form object of the designer).

@@ -17,8 +17,10 @@
 #include <exception>
 
 #include "editing/entry_holder.h"
+#include "editing/qt/node_editor.h"
 #include "platform/handoff_text.h"
 #include "platform/qt/help_viewer.h"
+#include "platform/qt/menus.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/tree_drag.h"
 #include "view/Unit3.h"
@@ -123,9 +125,9 @@ TRamulixcn::TRamulixcn(TSettings* settings, QWidget* parent)
   ReplaceDialog1 = new TReplaceDialog(this);
   ReplaceDialog1->setObjectName(QStringLiteral("ReplaceDialog1"));
   connect(ReplaceDialog1, &TReplaceDialog::OnFind, this,
-          [this] { ReplaceDialog1Find(ReplaceDialog1); });
+          [this] { RunCommand([this] { ReplaceDialog1Find(ReplaceDialog1); }); });
   connect(ReplaceDialog1, &TReplaceDialog::OnReplace, this,
-          [this] { ReplaceDialog1Replace(ReplaceDialog1); });
+          [this] { RunCommand([this] { ReplaceDialog1Replace(ReplaceDialog1); }); });
 
   CreateMenus();
   CreateToolBar();
@@ -154,6 +156,7 @@ QAction* TRamulixcn::Item(QMenu* menu, QAction*& field, const char* name, const 
   field->setShortcut(KeySequenceOf(shortCut));
   field->setShortcutContext(Qt::WindowShortcut);
   field->setProperty("ShortCut", int(shortCut));
+  field->setProperty("ShortCutText", QString::fromStdString(ShortCutToText(shortCut)));
   field->setProperty("Command", QByteArray(name + 1).toInt());
   QAction* a = field;
   connect(a, &QAction::triggered, this, [this, a, handler] {
@@ -163,7 +166,15 @@ QAction* TRamulixcn::Item(QMenu* menu, QAction*& field, const char* name, const 
       QSignalBlocker block(a);
       a->setChecked(!a->isChecked());
     }
-    (this->*handler)(a);
+    RunCommand([this, a, handler] {
+      // A command key while a node is edited ends the edit as Enter would first; a refused
+      // text keeps the editor open and the command waits for the next try.
+      if (NodeEditor && NodeEditor->EditorOpen()) {
+        if (!NodeEditor->EndEdit()) return;
+        TreeView1->setFocus();
+      }
+      (this->*handler)(a);
+    });
   });
   menu->addAction(a);
   addAction(a);  // the shortcut acts wherever the focus is in the window
@@ -172,7 +183,7 @@ QAction* TRamulixcn::Item(QMenu* menu, QAction*& field, const char* name, const 
 
 QAction* TRamulixcn::SubMenu(QMenu* parent, QAction*& field, const char* name,
                              const QString& caption) {
-  auto* m = new QMenu(caption, parent ? static_cast<QWidget*>(parent) : this);
+  auto* m = new TShortCutMenu(caption, parent ? static_cast<QWidget*>(parent) : this);
   field = m->menuAction();
   field->setObjectName(QLatin1String(name));
   field->setProperty("Command", QByteArray(name + 1).toInt());
@@ -245,7 +256,7 @@ void TRamulixcn::CreateMenus() {
   Item(m, N41, "N41", QStringLiteral("&Свернуть"), F(8), &T::N41Click);
   Separator(m, N40, "N40");
 
-  PopupMenu1 = new QMenu(QStringLiteral("&Правка"), this);
+  PopupMenu1 = new TShortCutMenu(QStringLiteral("&Правка"), this);
   PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
   m = PopupMenu1;
   Item(m, N22, "N22", QStringLiteral("&Найти"), F(7), &T::N22Click);
@@ -327,14 +338,14 @@ void TRamulixcn::BindToolButton(QToolButton* button, QAction* item, int imageInd
 }
 
 void TRamulixcn::FormCreate() {
-  // "&Информация" goes to the far right of the bar; the pop-up menu becomes "&Правка" in it.
+  // "&Информация" goes to the end of the bar, drawn at its far right but still one of the bar's
+  // menus for the arrow keys; the pop-up menu becomes "&Правка" in the bar.
   MainMenu1->removeAction(N2);
-  rightBar_ = new QMenuBar(MainMenu1);
-  rightBar_->setObjectName(QStringLiteral("MainMenu1Right"));
-  rightBar_->addMenu(N2->menu());
-  MainMenu1->setCornerWidget(rightBar_, Qt::TopRightCorner);
   QList<QAction*> bar = MainMenu1->actions();
   MainMenu1->insertMenu(bar.isEmpty() ? nullptr : bar.value(1), PopupMenu1);
+  MainMenu1->addSeparator();
+  MainMenu1->addAction(N2);
+  RightJustifyAfterSeparator(MainMenu1);
 
   BindToolButton(ToolButton1, N4, 0);
   BindToolButton(ToolButton3, N24, 1);
@@ -434,14 +445,21 @@ void TRamulixcn::RestoreAndRaise() {
   activateWindow();
 }
 
-void TRamulixcn::SendHandOff(const std::string& text) {
-  RestoreAndRaise();
-  Edit1.SetText(text);
-  QCoreApplication::postEvent(this, new QEvent(kHandOffEvent));
+void TRamulixcn::RunCommand(TCommandQueue::TCommand command) {
+  Commands.Run(std::move(command));
 }
 
-// Edit1 stays the queue while the names load: a command that waits in a message box may see a
-// later hand-off replace the rest, and the names of that one then follow.
+// A hand-off that arrives while a command runs (even the load of an earlier hand-off, waiting in
+// a message box) is stored only once that command has ended: the names still to load are never
+// replaced, and a load never runs inside another.
+void TRamulixcn::SendHandOff(const std::string& text) {
+  RestoreAndRaise();
+  RunCommand([this, text] {
+    Edit1.SetText(text);
+    QCoreApplication::postEvent(this, new QEvent(kHandOffEvent));
+  });
+}
+
 void TRamulixcn::ReceiveHandOff() {
   HandOffReceived = true;
   if (Edit1.Empty()) return;
@@ -489,7 +507,7 @@ bool TRamulixcn::event(QEvent* e) {
           Qt::SingleShotConnection);
       return true;
     }
-    ReceiveHandOff();
+    RunCommand([this] { ReceiveHandOff(); });
     return true;
   }
   return QMainWindow::event(e);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "analysis/settings.h"
+#include "platform/command_queue.h"
 #include "platform/handoff_text.h"
 #include "platform/menu_entries.h"
 #include "platform/qt/dialogs.h"
@@ -110,6 +111,10 @@ class TRamulixcn : public QMainWindow {
   std::optional<std::string> OwnHandOffText;
 
   // --- Shell (app/Unit1.cpp) ---
+  // Every command enters here (menu items, shortcuts, tool buttons, the hand-off): it runs now,
+  // or after the command that is running (waiting in a dialog) has ended.
+  void RunCommand(TCommandQueue::TCommand command);
+  bool CommandRunning() const { return Commands.Running(); }
   void FormCreate();
   void FormActivate();
   // Menu command routing by command number: offered to MainMenu1, then PopupMenu1. Dropped when
@@ -206,8 +211,8 @@ class TRamulixcn : public QMainWindow {
   QAction* SubMenu(QMenu* parent, QAction*& field, const char* name, const QString& caption);
   QAction* Separator(QMenu* menu, QAction*& field, const char* name);
 
+  TCommandQueue Commands;
   TSettings ownSettings_;
   std::unique_ptr<TEntryMirror> sourceMirror_, bookmarkMirror_;
   std::vector<QMenu*> barMenus_;  // the designer's bar order: N2, N1, N26, N42, N38
-  QMenuBar* rightBar_ = nullptr;  // holds "&Информация" at the far right
 };

@@ -1,7 +1,9 @@
 // Program entry: settles the single-instance question, then creates the forms and runs.
 #include <QApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QTimer>
+#include <QWindow>
 #include <exception>
 
 #include "analysis/Unit2.h"
@@ -11,6 +13,8 @@
 #include "platform/qt/dialogs.h"
 #include "platform/qt/handoff_channel.h"
 #include "platform/qt/help_viewer.h"
+#include "platform/qt/qt_arguments.h"
+#include "platform/qt/qt_translations.h"
 #include "view/Unit3.h"
 #include "view/Unit5.h"
 
@@ -37,6 +41,10 @@ static int Run(QApplication& app, THandOffChannel& channel, const QByteArray& ha
   QObject::connect(&channel, &THandOffChannel::RaiseRequested, &w, &TRamulixcn::RestoreAndRaise);
   QObject::connect(&channel, &THandOffChannel::TextReceived, &w,
                    [&w](const QByteArray& text) { w.SendHandOff(text.toStdString()); });
+  // A later start offers its names to the window that was active last.
+  QObject::connect(&app, &QGuiApplication::focusWindowChanged, &channel, [&channel](QWindow* f) {
+    if (f) channel.Touch();
+  });
   w.show();
   // Not every desktop activates a new window (and without a window manager none does): the
   // first activation's hand-off of the own command line must not wait for it. A later real
@@ -47,27 +55,32 @@ static int Run(QApplication& app, THandOffChannel& channel, const QByteArray& ha
 }
 
 int main(int argc, char** argv) {
-  // Qt needs its application object before any window, the hand-off question included.
-  QApplication app(argc, argv);
+  // Qt needs its application object before any window, the hand-off question included; it gets
+  // none of the program's arguments.
+  TQtArguments qtArguments(argv[0]);
+  QApplication app(qtArguments.argc, qtArguments.argv);
+  InstallQtTranslations(app);
   QByteArray handOff = CommandLineHandOffText(argc, argv);
 
+  // Every window of the user listens; names go to the one that was active last and answers.
   THandOffChannel channel;
-  bool first = channel.TryLock();
-  if (!first && argc > 1 && channel.SendRaise()) {
-    // An earlier window of this user runs: it has come to the front; ask what to do.
-    switch (ShowMessageBox(nullptr, QStringLiteral("Управление будет передано существующей копии"),
-                           QStringLiteral("Внимание!"), QMessageBox::Information,
-                           QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
-      case QMessageBox::Yes:
-        channel.SendText(handOff);
+  if (argc > 1) {
+    for (const QString& window : channel.Windows()) {
+      if (!channel.SendRaise(window)) continue;
+      // That window has come to the front; ask what to do.
+      QMessageBox::StandardButton answer =
+          ShowMessageBox(nullptr, QStringLiteral("Управление будет передано существующей копии"),
+                         QStringLiteral("Внимание!"), QMessageBox::Information,
+                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+      if (answer == QMessageBox::Yes) {
+        channel.SendText(window, handOff);
         return 0;
-      case QMessageBox::No:
-        break;  // this instance loads the names itself
-      default:
-        return 0;
+      }
+      if (answer != QMessageBox::No) return 0;
+      break;  // No: this instance loads the names itself
     }
   }
-  if (first) channel.Listen();
+  channel.Listen();
 
   // An exception that escapes start-up or the message loop is shown; the exit code stays 0.
   try {

@@ -5,13 +5,14 @@
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
+#include <algorithm>
+
+#include "platform/qt/dialogs.h"
 
 TRamulixabout::TRamulixabout(QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
   setObjectName(QStringLiteral("Ramulixabout"));
   setWindowTitle(QStringLiteral("О авторе"));
-  setFixedSize(193, 127);
 
   Panel1 = new QFrame(this);
   Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -33,13 +34,28 @@ TRamulixabout::TRamulixabout(QWidget* parent)
 
   OKButton = new QPushButton(QStringLiteral("&Продолжить"), this);
   OKButton->setObjectName(QStringLiteral("OKButton"));
-  OKButton->setGeometry(63, 100, 75, 25);
   OKButton->setDefault(true);
   connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
+  FitToText();
+}
+
+// The design's places and sizes are the least ones: the fonts of a desktop may need more room
+// for the labels and the button's caption, and the box grows around them.
+void TRamulixabout::FitToText() {
+  ProductName->adjustSize();
+  Version->adjustSize();
+  const QSize button = OKButton->sizeHint().expandedTo(QSize(75, 25));
+  const int labels = std::max(ProductName->width(), Version->width());
+  const int width = std::max({193, 64 + labels + 8, button.width() + 16});
+  const int panelHeight = std::max(89, Version->y() + Version->height() + 8);
+  Panel1->setGeometry(0, 8, width, panelHeight);
+  const int buttonTop = 8 + panelHeight + 3;
+  OKButton->setGeometry((width - button.width()) / 2, buttonTop, button.width(), button.height());
+  setFixedSize(width, std::max(127, buttonTop + button.height() + 2));
 }
 
 void TRamulixabout::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
-  if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+  CentreOnScreen(this);
   OKButton->setFocus();
 }

@@ -20,4 +20,7 @@ class TRamulixabout : public QDialog {
 
  protected:
   void showEvent(QShowEvent* e) override;
+
+ private:
+  void FitToText();
 };

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 
 #include "analysis/Unit2.h"
@@ -21,6 +22,19 @@ TEST(OptionsDialog, StartsWithTheDefaults) {
   EXPECT_FALSE(dialog.Settings.RemoveEmptyLinesOnSave || dialog.Settings.DefaultDragAction);
   EXPECT_EQ(dialog.windowTitle(), "Параметры");
   EXPECT_TRUE(dialog.Button1->isDefault());
+}
+
+// Centred on the screen, wherever the main window stands.
+TEST(OptionsDialog, OpensCentredOnTheScreen) {
+  QWidget owner;
+  owner.setGeometry(20, 30, 400, 300);
+  owner.show();
+  TRamulixmisc0 dialog(&owner);
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  const QPoint centre = dialog.screen()->availableGeometry().center();
+  EXPECT_LE((dialog.frameGeometry().center() - centre).manhattanLength(), 2)
+      << dialog.frameGeometry().center().x() << "," << dialog.frameGeometry().center().y();
 }
 
 TEST(OptionsDialog, ApplyTakesEveryControlIgnoreAndEnterKeepTheValues) {

@@ -120,4 +120,38 @@ TEST_F(HandOffTest, FirstActivationHandsTheOwnCommandLineOnce) {
   EXPECT_TRUE(w.Edit1.Empty());
 }
 
+// A hand-off that arrives while a load waits in its "!!!" question (a nested event loop) waits
+// for the load to end: the first source loads whole and the second one after it.
+TEST_F(HandOffTest, HandOffDuringALoadWaitsForTheLoadToEnd) {
+  std::string rules;
+  ASSERT_TRUE(EncodeSyntax(
+      {Rule("\r\n", rfScan, rcEventAfter), Rule("{", rfScan, rcEventBefore | rcDropText, emOpen),
+       Rule("}", rfScan, rcEventBefore | rcDropText, emClose)},
+      rules));
+  WriteFile("p.sss", rules);
+  std::string big = "a\r\n}{x\r\n";
+  for (int i = 0; i < 1000; ++i) big += "line" + std::to_string(i) + "\r\n";
+  WriteFile("big.c", big);
+  int asked = 0;
+  w.MessageBox = [&](QWidget*, const QString& text, const QString&, QMessageBox::Icon,
+                     QMessageBox::StandardButtons) {
+    if (text == QStringLiteral("!!!") && ++asked == 1) {
+      // What the dialog's own event loop would deliver meanwhile.
+      w.SendHandOff(Dir() + "|b.cpp ");
+      QCoreApplication::sendPostedEvents(&w);
+      EXPECT_EQ(w.Nodes.RootCount(), 1u) << "the hand-off ran inside the load";
+    }
+    return QMessageBox::Ok;
+  };
+  HandOff(Dir() + "|p.sss big.c ");
+  QCoreApplication::sendPostedEvents(&w);
+  ASSERT_EQ(w.Nodes.RootCount(), 2u);
+  TTreeNode* first = w.Nodes.Root(0);
+  EXPECT_EQ(first->Text(), "big.c");
+  EXPECT_EQ(first->Count(), 1001u);  // "a" (holding "x") and the 1000 lines after it
+  EXPECT_EQ(first->GetFirstChild()->Count(), 1u);
+  EXPECT_EQ(w.Nodes.Root(1)->Text(), "b.cpp");
+  EXPECT_FALSE(w.CommandRunning());
+}
+
 }  // namespace

@@ -7,11 +7,16 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTextDocument>
 #include <QToolBar>
 #include <QToolButton>
 
 #include "app/Unit1.h"
 #include "platform/qt/help_viewer.h"
+#include "platform/qt/menus.h"
 #include "view/Unit3.h"
 
 namespace {
@@ -115,11 +120,56 @@ TEST_F(MainWindowTest, MenusHoldTheirItemsInOrder) {
 
 TEST_F(MainWindowTest, BarReadsMainEditViewBookmarksWindowsWithInformationAtTheRight) {
   EXPECT_EQ(Captions(w.MainMenu1->actions()),
-            (QStringList{"&Главное", "&Правка", "&Вид", "&Закладки", "&Окна"}));
-  auto* right = qobject_cast<QMenuBar*>(w.MainMenu1->cornerWidget(Qt::TopRightCorner));
-  ASSERT_NE(right, nullptr);
-  EXPECT_EQ(Captions(right->actions()), QStringList{"&Информация"});
+            (QStringList{"&Главное", "&Правка", "&Вид", "&Закладки", "&Окна", "-", "&Информация"}));
   EXPECT_EQ(w.MainMenu1->actions()[1]->menu(), w.PopupMenu1);
+  w.resize(600, 300);
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  const QRect info = w.MainMenu1->actionGeometry(w.N2);
+  EXPECT_GE(info.right(), w.MainMenu1->width() - 12) << "drawn at the far right";
+  EXPECT_GT(info.left(), w.MainMenu1->actionGeometry(w.N38).right() + 40);
+}
+
+// Left and Right in an open menu travel through every menu of the bar, "&Информация" included.
+TEST_F(MainWindowTest, ArrowKeysReachEveryMenuOfTheBar) {
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  w.activateWindow();
+  QList<QAction*> seen;
+  w.MainMenu1->setActiveAction(w.N1);
+  for (int i = 0; i < 6; ++i) {
+    seen << w.MainMenu1->activeAction();
+    QMenu* open = w.MainMenu1->activeAction()->menu();
+    ASSERT_NE(open, nullptr);
+    QTest::keyClick(open, Qt::Key_Right);
+  }
+  EXPECT_EQ(seen, (QList<QAction*>{w.N1, w.PopupMenu1->menuAction(), w.N26, w.N42, w.N38, w.N2}));
+  EXPECT_EQ(w.MainMenu1->activeAction(), w.N1) << "and round again";
+  QTest::keyClick(w.N1->menu(), Qt::Key_Left);
+  EXPECT_EQ(w.MainMenu1->activeAction(), w.N2);
+  QTest::keyClick(w.N2->menu(), Qt::Key_Escape);
+}
+
+// The menus write shortcuts as the tool-bar hints do: "Shift+" before "Ctrl+".
+TEST_F(MainWindowTest, MenusShowShiftBeforeCtrl) {
+  struct {
+    QAction* item;
+    const char* shown;
+  } rows[] = {
+      {w.N48, "&Сохранение\tShift+Ctrl+F2"}, {w.N49, "&Загрузка\tShift+Ctrl+F3"},
+      {w.N46, "&Отступы\tShift+Ctrl+F9"},    {w.N39, "&Развернуть\tShift+Ctrl+F8"},
+      {w.N18, "&Перед\tCtrl+Ins"},           {w.N41, "&Свернуть\tF8"},
+  };
+  for (const auto& r : rows) {
+    QMenu* menu = qobject_cast<QMenu*>(r.item->parent());
+    auto* own = dynamic_cast<TShortCutMenu*>(menu);
+    ASSERT_NE(own, nullptr) << r.shown;
+    EXPECT_EQ(own->ItemText(r.item), QString::fromUtf8(r.shown));
+  }
+  auto* popup = dynamic_cast<TShortCutMenu*>(w.PopupMenu1);
+  ASSERT_NE(popup, nullptr);
+  EXPECT_TRUE(popup->ItemText(w.N51).endsWith(QStringLiteral("Shift+Ctrl+F11")) ||
+              !popup->ItemText(w.N51).contains('\t'));
 }
 
 }  // namespace
@@ -207,7 +257,14 @@ TEST_F(MainWindowTest, HelpAndAboutCommands) {
   auto* about = qobject_cast<TRamulixabout*>(shown);
   ASSERT_NE(about, nullptr);
   EXPECT_EQ(about->windowTitle(), QStringLiteral("О авторе"));
-  EXPECT_EQ(about->size(), QSize(193, 127));
+  // The design's size at least, and room for the button's whole caption in the desktop's font.
+  EXPECT_GE(about->width(), 193);
+  EXPECT_GE(about->height(), 127);
+  EXPECT_GE(about->OKButton->width(), about->OKButton->sizeHint().width());
+  EXPECT_GE(about->OKButton->height(), 25);
+  EXPECT_TRUE(about->rect().contains(about->OKButton->geometry()));
+  EXPECT_TRUE(about->Panel1->geometry().contains(
+      about->Version->geometry().translated(about->Panel1->pos())));
   EXPECT_EQ(about->ProductName->text(), QStringLiteral("Ramulix"));
   EXPECT_EQ(about->Version->text(), QStringLiteral("Version 1.3"));
   EXPECT_EQ(about->OKButton->text(), QStringLiteral("&Продолжить"));
@@ -223,6 +280,16 @@ TEST(HelpViewer, ShippedFileHoldsBothKeywords) {
   for (const char* k : {"О программе", "О управлении"}) {
     EXPECT_TRUE(viewer.ShowKeyword(QString::fromUtf8(k))) << k;
     EXPECT_FALSE(viewer.Text().isEmpty()) << k;
+  }
+  // Sized to its text: no line of either topic is cut or wrapped.
+  viewer.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
+  for (const char* k : {"О программе", "О управлении"}) {
+    viewer.ShowKeyword(QString::fromUtf8(k));
+    QTextDocument* doc = viewer.TextView()->document();
+    doc->setTextWidth(viewer.TextView()->viewport()->width());
+    EXPECT_EQ(doc->lineCount(), doc->blockCount()) << k;
+    EXPECT_EQ(viewer.TextView()->horizontalScrollBar()->maximum(), 0) << k;
   }
   EXPECT_FALSE(viewer.ShowKeyword(QStringLiteral("Нет такого")));
   EXPECT_TRUE(viewer.Text().contains(QStringLiteral("Нет такого")));

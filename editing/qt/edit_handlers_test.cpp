@@ -8,6 +8,7 @@
 #include <QToolButton>
 
 #include "app/Unit1.h"
+#include "editing/qt/node_editor.h"
 #include "tests/tree_text.h"
 
 namespace {
@@ -104,6 +105,42 @@ TEST_F(EditHandlers, EditorKeysDoNotRunNodeCommands) {
   Press(Qt::Key_Insert, Qt::ShiftModifier);
   EXPECT_EQ(Tree(), before);
   ASSERT_NE(Editor(), nullptr);
+  Press(Qt::Key_Escape);
+}
+
+// A command key while a node is edited ends the edit as Enter would, then runs; the keyboard
+// is back with the tree. A text the code page cannot hold keeps the editor open instead.
+TEST_F(EditHandlers, CommandKeyEndsTheEditFirst) {
+  BuildTree(w.Nodes, "r{a{x} b}");
+  QStringList refused;
+  w.NodeEditor->Refused = [&](const QString& m) { refused << m; };
+  w.Nodes.SetExpanded(w.Nodes.Root(0), true);
+  w.Nodes.SetExpanded(Find(w.Nodes, "a"), true);
+  w.Nodes.Select(Find(w.Nodes, "a"));
+  w.TreeView1->setFocus();
+
+  Press(Qt::Key_Return);
+  ASSERT_NE(Editor(), nullptr);
+  Editor()->setText(QString::fromUtf16(u"\u20ACa"));
+  Editor()->setModified(true);
+  Press(Qt::Key_F8, Qt::ControlModifier);  // "&Свернуть" of the branch
+  EXPECT_EQ(Tree(), "r{\x88\x61{x} b}");
+  EXPECT_FALSE(w.Nodes.Selected()->Expanded()) << "the command ran after the edit";
+  EXPECT_EQ(Editor(), nullptr);
+  EXPECT_TRUE(w.TreeView1->hasFocus());
+  Press(Qt::Key_Insert);  // the keyboard works: "&Внутрь"
+  EXPECT_EQ(Tree(), "r{\x88\x61{x _} b}");
+
+  w.Nodes.Select(Find(w.Nodes, "b"));
+  w.TreeView1->setFocus();
+  Press(Qt::Key_Return);
+  ASSERT_NE(Editor(), nullptr);
+  Editor()->setText(QString::fromUtf16(u"b\u4E00"));
+  Editor()->setModified(true);
+  Press(Qt::Key_F8, Qt::ControlModifier);
+  EXPECT_NE(Editor(), nullptr) << "refused text keeps the editor open";
+  EXPECT_EQ(refused.size(), 1);
+  EXPECT_EQ(Find(w.Nodes, "b")->Text(), "b");
   Press(Qt::Key_Escape);
 }
 

@@ -54,12 +54,32 @@ QWidget* TNodeEditDelegate::createEditor(QWidget* parent, const QStyleOptionView
                                          const QModelIndex&) const {
   if (Editing && !Editing()) return nullptr;
   auto* editor = new QLineEdit(parent);
-  editor->setFrame(false);
+  // Framed, so that editing shows even on an empty node.
+  editor->setFrame(true);
   editor->setMaxLength(std::numeric_limits<int>::max());  // node texts may be long lines
   auto* validator = new TCp1251Validator(editor);
   validator->Refused = [this, editor](const QString& m) { Report(editor, m); };
   editor->setValidator(validator);
+  open_ = editor;
   return editor;
+}
+
+void TNodeEditDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) const {
+  if (editor == open_) open_ = nullptr;
+  QStyledItemDelegate::destroyEditor(editor, index);
+}
+
+bool TNodeEditDelegate::EndEdit() {
+  QLineEdit* e = open_;
+  if (!e) return true;
+  if (!e->hasAcceptableInput()) {
+    Report(e, Cp1251RefusalText(e->text()));
+    e->setFocus();
+    return false;
+  }
+  emit commitData(e);
+  emit closeEditor(e, QAbstractItemDelegate::NoHint);
+  return true;
 }
 
 void TNodeEditDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {

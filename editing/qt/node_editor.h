@@ -4,13 +4,14 @@
 // so nothing is ever replaced silently.
 #pragma once
 
+#include <QLineEdit>
+#include <QPointer>
 #include <QStyledItemDelegate>
 #include <QValidator>
 #include <functional>
 
 #include "platform/tree_nodes.h"
 
-class QLineEdit;
 class TTreeModel;
 
 // The message shown when text holds a character outside code page 1251 ("" when it holds none).
@@ -53,9 +54,18 @@ class TNodeEditDelegate : public QStyledItemDelegate {
   // Stores the confirmed text with StoreEditedText; an untouched editor stores nothing.
   void setModelData(QWidget* editor, QAbstractItemModel* model,
                     const QModelIndex& index) const override;
+  void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
+
+  // True while an editor is open.
+  bool EditorOpen() const { return !open_.isNull(); }
+  // Ends the open edit as Enter does, at once: the text is stored and the editor closes (true),
+  // or a text outside the code page is refused with its message and the editor stays open
+  // (false). True when no editor is open.
+  bool EndEdit();
 
  private:
   void Report(QLineEdit* editor, const QString& message) const;
   TTreeModel* model_;
   QAbstractItemDelegate* drawing_;
+  mutable QPointer<QLineEdit> open_;
 };

@@ -69,6 +69,18 @@ TEST_F(NodeEditor, UntouchedEditKeepsEveryByte) {
   EXPECT_EQ(t.Selected()->Text(), bytes);
 }
 
+// On an empty node only the frame shows that editing has started.
+TEST_F(NodeEditor, EditorHasAVisibleFrame) {
+  t.SetText(t.Selected(), "");
+  QLineEdit* e = Edit();
+  ASSERT_NE(e, nullptr);
+  QApplication::processEvents();
+  const QImage shot = e->grab().toImage();
+  const QPoint inside(shot.width() / 2, shot.height() / 2);
+  EXPECT_NE(shot.pixel(shot.width() / 2, 0), shot.pixel(inside)) << "top edge";
+  EXPECT_NE(shot.pixel(shot.width() / 2, shot.height() - 1), shot.pixel(inside)) << "bottom edge";
+}
+
 TEST_F(NodeEditor, TypedTextIsStoredAsCp1251Bytes) {
   QLineEdit* e = Edit();
   ASSERT_NE(e, nullptr);

@@ -10,10 +10,21 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QStringList>
 
 #include "platform/qt/code_page_edit.h"
 #include "platform/qt/qt_look.h"
+
+void CentreOnScreen(QWidget* window) {
+  QScreen* screen = window->screen();
+  if (!screen) return;
+  // Before the first show the frame is not known yet; the window's own size stands for it.
+  QRect frame = window->frameGeometry();
+  if (frame.size().isEmpty() || frame.size() == QSize(0, 0)) frame.setSize(window->size());
+  frame.moveCenter(screen->availableGeometry().center());
+  window->move(frame.topLeft());
+}
 
 QMessageBox::StandardButton ShowMessageBox(QWidget* owner, const QString& text,
                                            const QString& caption, QMessageBox::Icon icon,

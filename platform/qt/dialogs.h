@@ -17,6 +17,10 @@
 class QLineEdit;
 class QWidget;
 
+// Moves a window so that its frame stands centred on the available area of its screen, where
+// the program's dialogs open.
+void CentreOnScreen(QWidget* window);
+
 // A message box with the program's own (Russian) button texts; returns the button chosen.
 QMessageBox::StandardButton ShowMessageBox(QWidget* owner, const QString& text,
                                            const QString& caption, QMessageBox::Icon icon,

@@ -1,6 +1,9 @@
 #include "platform/qt/handoff_channel.h"
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -13,6 +16,9 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QtEndian>
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,54 +29,92 @@ namespace {
 
 constexpr int kHeader = 5;      // kind byte and 32-bit length
 constexpr int kStallMs = 5000;  // a listener drops a connection that stops sending
-// sockaddr_un holds 108 bytes with the terminator.
+// sockaddr_un holds 108 bytes with the terminator; the longest name is the stem, a process id
+// of ten digits, a counter of ten and the ending.
 constexpr qsizetype kMaxSocketPath = 107;
+constexpr qsizetype kMaxSocketName = 30;
 
 bool SameUser(QLocalSocket* s) {
   unsigned uid;
   return THandOffChannel::PeerUid(s, uid) && uid == ::getuid();
 }
 
+// Channels made by this process so far: tests run several windows' channels in one process.
+std::atomic<unsigned> gChannels{0};
+
 }  // namespace
 
 THandOffChannel::THandOffChannel(const QString& dir, QObject* parent) : QObject(parent) {
-  QString base =
-      dir.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) : dir;
-  QString stem = QStringLiteral("/ramulix-%1").arg(::getuid());
-  lockPath_ = base + stem + QStringLiteral(".lock");
-  socketPath_ = base + stem + QStringLiteral(".sock");
+  dir_ = dir.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) : dir;
   // A deep runtime folder cannot hold a socket; the temporary folder can, and the peer check
   // keeps other users out there too.
-  if (QFile::encodeName(socketPath_).size() > kMaxSocketPath)
-    socketPath_ = QDir::tempPath() + stem + QStringLiteral(".sock");
+  if (QFile::encodeName(dir_).size() + kMaxSocketName > kMaxSocketPath) dir_ = QDir::tempPath();
+  stem_ = QStringLiteral("ramulix-%1-").arg(::getuid());
+  socketPath_ = QStringLiteral("%1/%2%3-%4.sock")
+                    .arg(dir_, stem_)
+                    .arg(::getpid())
+                    .arg(gChannels.fetch_add(1));
+  thread_.setObjectName(QStringLiteral("HandOffListener"));
 }
 
 THandOffChannel::~THandOffChannel() {
-  if (server_) server_->close();
-}
-
-bool THandOffChannel::TryLock() {
-  if (lock_ && lock_->isLocked()) return true;
-  QFileInfo dir(QFileInfo(lockPath_).path());
-  if (!dir.isDir()) return false;
-  lock_ = std::make_unique<QLockFile>(lockPath_);
-  lock_->setStaleLockTime(0);  // stale only when its process is gone
-  return lock_->tryLock(0);
+  if (listener_) {
+    QMetaObject::invokeMethod(listener_, &THandOffListener::Stop, Qt::BlockingQueuedConnection);
+    thread_.quit();
+    thread_.wait();
+    delete listener_;
+  }
 }
 
 bool THandOffChannel::Listen() {
-  if (!lock_ || !lock_->isLocked()) return false;
-  if (server_) return server_->isListening();
-  server_ = new QLocalServer(this);
-  server_->setSocketOptions(QLocalServer::UserAccessOption);
-  QLocalServer::removeServer(socketPath_);
-  if (!server_->listen(socketPath_)) return false;
-  connect(server_, &QLocalServer::newConnection, this, &THandOffChannel::Accept);
-  return true;
+  if (listener_) return listening_;
+  listener_ = new THandOffListener;
+  listener_->moveToThread(&thread_);
+  connect(listener_, &THandOffListener::RaiseRequested, this, &THandOffChannel::RaiseRequested);
+  connect(listener_, &THandOffListener::TextReceived, this, &THandOffChannel::TextReceived);
+  thread_.start();
+  const QString path = socketPath_;
+  QMetaObject::invokeMethod(
+      listener_, [this, path] { listening_ = listener_->Start(path); },
+      Qt::BlockingQueuedConnection);
+  return listening_;
 }
 
-bool THandOffChannel::Listening() const {
-  return server_ && server_->isListening();
+void THandOffChannel::Touch() {
+  if (listening_) ::utimensat(AT_FDCWD, QFile::encodeName(socketPath_).constData(), nullptr, 0);
+}
+
+QStringList THandOffChannel::Windows() const {
+  struct TWindow {
+    QString path;
+    timespec active;
+  };
+  std::vector<TWindow> found;
+  const QStringList names =
+      QDir(dir_).entryList({stem_ + QStringLiteral("*.sock")}, QDir::System | QDir::Files);
+  for (const QString& name : names) {
+    const QString path = dir_ + QLatin1Char('/') + name;
+    if (path == socketPath_) continue;
+    const QByteArray local = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(local.constData(), &st) != 0 || !S_ISSOCK(st.st_mode) || st.st_uid != ::getuid())
+      continue;
+    // "<stem><pid>-<n>.sock": a process that has ended leaves its socket behind.
+    bool isNumber = false;
+    const long pid = name.mid(stem_.size()).section(QLatin1Char('-'), 0, 0).toLong(&isNumber);
+    if (isNumber && pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH) {
+      ::unlink(local.constData());
+      continue;
+    }
+    found.push_back({path, st.st_mtim});
+  }
+  std::stable_sort(found.begin(), found.end(), [](const TWindow& a, const TWindow& b) {
+    return a.active.tv_sec != b.active.tv_sec ? a.active.tv_sec > b.active.tv_sec
+                                              : a.active.tv_nsec > b.active.tv_nsec;
+  });
+  QStringList out;
+  for (const TWindow& w : found) out << w.path;
+  return out;
 }
 
 bool THandOffChannel::PeerUid(QLocalSocket* socket, unsigned& uid) {
@@ -82,7 +126,22 @@ bool THandOffChannel::PeerUid(QLocalSocket* socket, unsigned& uid) {
   return true;
 }
 
-void THandOffChannel::Accept() {
+bool THandOffListener::Start(const QString& socketPath) {
+  server_ = new QLocalServer(this);
+  server_->setSocketOptions(QLocalServer::UserAccessOption);
+  // Only a socket of an ended process of the same id can be in the way.
+  QLocalServer::removeServer(socketPath);
+  if (!server_->listen(socketPath)) return false;
+  connect(server_, &QLocalServer::newConnection, this, &THandOffListener::Accept);
+  return true;
+}
+
+void THandOffListener::Stop() {
+  delete server_;  // closes and removes the socket, and ends its connections
+  server_ = nullptr;
+}
+
+void THandOffListener::Accept() {
   while (QLocalSocket* s = server_->nextPendingConnection()) {
     connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
     if (!SameUser(s)) {
@@ -108,6 +167,7 @@ void THandOffChannel::Accept() {
       if (missing > 0) buffer->append(s->read(missing));
       if (buffer->size() < kHeader + qint64(len)) return;
       disconnect(s, &QLocalSocket::readyRead, this, nullptr);  // one request per connection
+      // Queued to the window, which takes it as soon as it is free.
       if (kind == 'R')
         emit RaiseRequested();
       else
@@ -119,10 +179,11 @@ void THandOffChannel::Accept() {
   }
 }
 
-bool THandOffChannel::Send(char kind, const QByteArray& text, int timeoutMs) {
+bool THandOffChannel::Send(const QString& socket, char kind, const QByteArray& text,
+                           int timeoutMs) {
   if (text.size() > qsizetype(kMaxHandOffText)) return false;
   QLocalSocket s;
-  s.connectToServer(socketPath_);
+  s.connectToServer(socket);
   if (!s.waitForConnected(timeoutMs) || !SameUser(&s)) return false;
   char header[kHeader] = {kind};
   qToLittleEndian<quint32>(quint32(text.size()), header + 1);
@@ -135,12 +196,12 @@ bool THandOffChannel::Send(char kind, const QByteArray& text, int timeoutMs) {
   return s.read(1) == "K";
 }
 
-bool THandOffChannel::SendRaise(int timeoutMs) {
-  return Send('R', {}, timeoutMs);
+bool THandOffChannel::SendRaise(const QString& socket, int timeoutMs) {
+  return Send(socket, 'R', {}, timeoutMs);
 }
 
-bool THandOffChannel::SendText(const QByteArray& text, int timeoutMs) {
-  return Send('T', text, timeoutMs);
+bool THandOffChannel::SendText(const QString& socket, const QByteArray& text, int timeoutMs) {
+  return Send(socket, 'T', text, timeoutMs);
 }
 
 QByteArray CommandLineHandOffText(int argc, char** argv) {

@@ -1,44 +1,64 @@
-// The channel between a starting program and the running window of the same user.
+// The channel between a starting program and the running windows of the same user.
 //
-// The first process takes a lock file in the user's runtime folder and listens on a local
-// socket beside it; a later process that finds the lock taken talks to that socket. Both ends
-// check with SO_PEERCRED that the other end runs as the same user, and the listener reads at
-// most kMaxHandOffText bytes of text.
+// Every window listens on a local socket of its own in the user's runtime folder, named after
+// the user and the process; a later process lists these sockets and talks to the one whose
+// window was active last. Each window's listener runs on a thread of its own, so a window that
+// is busy (loading a large source) still answers at once; what it received waits, as a queued
+// signal, until the window is free. Both ends check with SO_PEERCRED that the other end runs as
+// the same user, and the listener reads at most kMaxHandOffText bytes of text.
 //
 // One request per connection: kind byte ('R' restore and raise, 'T' text), 32-bit little-endian
-// length, then the text. The listener answers one byte 'K' once it has handled the request
-// (for 'T': once the text is stored), so the sender knows the hand-off arrived.
+// length, then the text. The listener answers one byte 'K' once it has taken the request, so
+// the sender knows the hand-off arrived.
 #pragma once
 
 #include <QByteArray>
-#include <QLockFile>
 #include <QObject>
 #include <QString>
-#include <memory>
+#include <QStringList>
+#include <QThread>
 
 class QLocalServer;
 class QLocalSocket;
 
+// The listening end; lives on the channel's thread.
+class THandOffListener : public QObject {
+  Q_OBJECT
+ public:
+  bool Start(const QString& socketPath);
+  void Stop();
+
+ signals:
+  void RaiseRequested();
+  void TextReceived(const QByteArray& text);
+
+ private:
+  void Accept();
+  QLocalServer* server_ = nullptr;
+};
+
 class THandOffChannel : public QObject {
   Q_OBJECT
  public:
-  // dir: the folder for the lock file and the socket; empty gives the runtime folder.
+  // dir: the folder for the sockets; empty gives the runtime folder.
   explicit THandOffChannel(const QString& dir = {}, QObject* parent = nullptr);
   ~THandOffChannel() override;
 
-  // True when this process now holds the lock: it is the first instance. False when a live
-  // process holds it (or the folder is unusable).
-  bool TryLock();
-  // Only for the lock holder: replaces any stale socket and listens. False on failure.
+  // Listens on this window's own socket, on the channel's thread. False on failure.
   bool Listen();
-  bool Listening() const;
+  bool Listening() const { return listening_; }
+  // Marks this window as the user's most recently active one.
+  void Touch();
+  // The sockets of the user's other windows, the most recently active first. Sockets that ended
+  // processes left behind are removed on the way.
+  QStringList Windows() const;
 
-  // Sender side. False when no listener of this user answers within timeoutMs.
-  // The default waits out a running window that is busy with a long load for a while.
-  bool SendRaise(int timeoutMs = 10000);
-  bool SendText(const QByteArray& text, int timeoutMs = 10000);
+  // Sender side. False when the window at `socket` does not answer within timeoutMs. Listeners
+  // answer from their own thread, so a short wait is enough even for a busy window.
+  bool SendRaise(const QString& socket, int timeoutMs = 3000);
+  bool SendText(const QString& socket, const QByteArray& text, int timeoutMs = 3000);
 
-  QString LockPath() const { return lockPath_; }
+  // This window's socket.
   QString SocketPath() const { return socketPath_; }
 
   // The user id of the process at the other end of a connected local socket; false when the
@@ -50,12 +70,12 @@ class THandOffChannel : public QObject {
   void TextReceived(const QByteArray& text);
 
  private:
-  bool Send(char kind, const QByteArray& text, int timeoutMs);
-  void Accept();
+  bool Send(const QString& socket, char kind, const QByteArray& text, int timeoutMs);
 
-  QString lockPath_, socketPath_;
-  std::unique_ptr<QLockFile> lock_;
-  QLocalServer* server_ = nullptr;
+  QString dir_, stem_, socketPath_;
+  QThread thread_;
+  THandOffListener* listener_ = nullptr;
+  bool listening_ = false;
 };
 
 // The hand-off text of this process's own command line: the program's folder and the

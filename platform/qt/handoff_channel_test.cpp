@@ -1,15 +1,23 @@
-// The single-instance lock and the local socket between two channel objects in a temporary
-// runtime folder; the sender runs on a thread of its own, as a second process would.
+// The local sockets between windows' channels in a temporary runtime folder; the sender runs on
+// a thread of its own, as a second process would.
 #include "platform/qt/handoff_channel.h"
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/un.h>
 #include <unistd.h>
+#include <QDir>
 #include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
+#include <cerrno>
+#include <cstring>
 #include <future>
 
 #include "platform/handoff_text.h"
@@ -20,10 +28,9 @@ class HandOffChannelTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
-    ASSERT_TRUE(first.TryLock());
     ASSERT_TRUE(first.Listen());
   }
-  // Runs f on another thread while this one serves the socket; returns f's result.
+  // Runs f on another thread while this one serves its events; returns f's result.
   template <typename F>
   auto OnSenderThread(F f) {
     auto done = std::async(std::launch::async, f);
@@ -50,42 +57,97 @@ class HandOffChannelTest : public ::testing::Test {
     qToLittleEndian<quint32>(len, h.data() + 1);
     return h;
   }
+  // Sets a socket's time of last activity, in seconds from now.
+  static void SetActive(const QString& socket, int secondsFromNow) {
+    timeval times[2];
+    ::gettimeofday(&times[0], nullptr);
+    times[0].tv_sec += secondsFromNow;
+    times[1] = times[0];
+    ASSERT_EQ(::utimes(QFile::encodeName(socket).constData(), times), 0);
+  }
 
   QTemporaryDir dir;
   THandOffChannel first{dir.path()};
 };
 
-TEST_F(HandOffChannelTest, SecondInstanceFindsTheLockTakenAndTalksToTheFirst) {
+TEST_F(HandOffChannelTest, AStartingProgramFindsTheWindowAndTalksToIt) {
   THandOffChannel second(dir.path());
-  EXPECT_FALSE(second.TryLock());
-  EXPECT_FALSE(second.Listen());  // only the lock holder listens
+  ASSERT_EQ(second.Windows(), QStringList{first.SocketPath()});
 
   QSignalSpy raised(&first, &THandOffChannel::RaiseRequested);
   QSignalSpy texts(&first, &THandOffChannel::TextReceived);
-  EXPECT_TRUE(OnSenderThread([&] { return second.SendRaise(); }));
-  EXPECT_EQ(raised.count(), 1);
+  EXPECT_TRUE(OnSenderThread([&] { return second.SendRaise(first.SocketPath()); }));
+  QTRY_COMPARE(raised.count(), 1);
 
   QByteArray text("/prog|a.sss b\xE9.cpp ");  // bytes go as they are
-  EXPECT_TRUE(OnSenderThread([&] { return second.SendText(text); }));
-  ASSERT_EQ(texts.count(), 1);
+  EXPECT_TRUE(OnSenderThread([&] { return second.SendText(first.SocketPath(), text); }));
+  QTRY_COMPARE(texts.count(), 1);
   EXPECT_EQ(texts[0][0].toByteArray(), text);
 }
 
-TEST_F(HandOffChannelTest, LockIsFreeAgainWhenTheFirstGoes) {
+// The window's thread is busy (no events served): the request is still taken at once, and the
+// window receives it when it is free again.
+TEST_F(HandOffChannelTest, BusyWindowAnswersAtOnceAndTakesTheTextWhenFree) {
+  QSignalSpy texts(&first, &THandOffChannel::TextReceived);
+  THandOffChannel second(dir.path());
+  auto sent = std::async(std::launch::async, [&] {
+    return second.SendRaise(first.SocketPath(), 2000) &&
+           second.SendText(first.SocketPath(), "/p|a.c ", 2000);
+  });
+  EXPECT_TRUE(sent.get());  // waits without serving this thread's events
+  EXPECT_EQ(texts.count(), 0);
+  QTRY_COMPARE(texts.count(), 1);
+  EXPECT_EQ(texts[0][0].toByteArray(), "/p|a.c ");
+}
+
+// Every window listens; names go to the one active last. A socket left by a process that has
+// ended is cleared away, and a window that has closed is no longer offered.
+TEST_F(HandOffChannelTest, EveryWindowListensAndTheLastActiveComesFirst) {
+  auto other = std::make_unique<THandOffChannel>(dir.path());
+  ASSERT_TRUE(other->Listen());
+  SetActive(first.SocketPath(), -10);
+  SetActive(other->SocketPath(), -5);
+  THandOffChannel starting(dir.path());
+  EXPECT_EQ(starting.Windows(), (QStringList{other->SocketPath(), first.SocketPath()}));
+  SetActive(first.SocketPath(), -20);
+  first.Touch();
+  EXPECT_EQ(starting.Windows(), (QStringList{first.SocketPath(), other->SocketPath()}));
+  EXPECT_TRUE(OnSenderThread([&] { return starting.SendRaise(other->SocketPath()); }));
+
+  // A socket of a process that no longer runs (a high id nobody has).
+  pid_t dead = 4190000;
+  while (::kill(dead, 0) == 0 || errno != ESRCH) ++dead;
+  QString stale =
+      QStringLiteral("%1/ramulix-%2-%3-0.sock").arg(dir.path()).arg(::getuid()).arg(dead);
   {
-    THandOffChannel gone(dir.path() + "/sub");
-    QDir(dir.path()).mkdir("sub");
-    ASSERT_TRUE(gone.TryLock());
+    // Bound and closed without removing its file, as a killed process leaves it.
+    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    QByteArray local = QFile::encodeName(stale);
+    ASSERT_LT(size_t(local.size()), sizeof a.sun_path);
+    memcpy(a.sun_path, local.constData(), size_t(local.size()));
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ::close(fd);
+    SetActive(stale, 0);
   }
-  THandOffChannel next(dir.path() + "/sub");
-  EXPECT_TRUE(next.TryLock());
+  ASSERT_TRUE(QFileInfo::exists(stale));
+  QStringList found = starting.Windows();
+  EXPECT_FALSE(found.contains(stale));
+  EXPECT_FALSE(QFileInfo::exists(stale));
+
+  QString closed = other->SocketPath();
+  other.reset();
+  EXPECT_EQ(starting.Windows(), QStringList{first.SocketPath()});
+  EXPECT_FALSE(QFileInfo::exists(closed));
 }
 
 TEST_F(HandOffChannelTest, NoListenerMeansNoHandOff) {
   QTemporaryDir empty;
   THandOffChannel lone(empty.path());
-  EXPECT_FALSE(lone.SendRaise(200));
-  EXPECT_FALSE(lone.SendText("x|y ", 200));
+  EXPECT_TRUE(lone.Windows().isEmpty());
+  EXPECT_FALSE(lone.SendRaise(empty.path() + "/none.sock", 200));
+  EXPECT_FALSE(lone.SendText(empty.path() + "/none.sock", "x|y ", 200));
 }
 
 TEST_F(HandOffChannelTest, MalformedOrOversizedRequestsAreDropped) {
@@ -95,16 +157,17 @@ TEST_F(HandOffChannelTest, MalformedOrOversizedRequestsAreDropped) {
   EXPECT_FALSE(SendRaw(Header('X', 0)));
   EXPECT_FALSE(SendRaw(Header('R', 3) + "abc"));
   EXPECT_FALSE(SendRaw(Header('T', 10) + "short"));  // the sender gives up half-way
+  QCoreApplication::processEvents();
   EXPECT_EQ(raised.count(), 0);
   EXPECT_EQ(texts.count(), 0);
   // The longest allowed text still arrives, and bytes after the request are not read.
   QByteArray longest(kMaxHandOffText, 'n');
   EXPECT_TRUE(SendRaw(Header('T', kMaxHandOffText) + longest + Header('R', 0)));
-  ASSERT_EQ(texts.count(), 1);
+  QTRY_COMPARE(texts.count(), 1);
   EXPECT_EQ(texts[0][0].toByteArray().size(), qsizetype(kMaxHandOffText));
   EXPECT_EQ(raised.count(), 0);
   THandOffChannel sender(dir.path());
-  EXPECT_FALSE(sender.SendText(QByteArray(kMaxHandOffText + 1, 'x')));
+  EXPECT_FALSE(sender.SendText(first.SocketPath(), QByteArray(kMaxHandOffText + 1, 'x')));
 }
 
 TEST_F(HandOffChannelTest, PeerIsThisUser) {
@@ -120,7 +183,7 @@ TEST_F(HandOffChannelTest, PeerIsThisUser) {
 TEST(HandOffChannelPaths, SocketPathFitsTheSystemLimit) {
   THandOffChannel deep(QString(200, QLatin1Char('d')).prepend('/'));
   EXPECT_LE(QFile::encodeName(deep.SocketPath()).size(), 107);
-  EXPECT_FALSE(deep.TryLock());  // a folder that does not exist cannot hold the lock
+  EXPECT_TRUE(deep.SocketPath().startsWith(QDir::tempPath()));
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
+#include <QStyle>
 #include <QTextBrowser>
 
 namespace {
@@ -20,11 +22,12 @@ THelpViewer::THelpViewer(QWidget* parent)
   setWindowTitle(QStringLiteral("Справка Ramulix"));
   resize(760, 480);
   auto* layout = new QHBoxLayout(this);
-  layout->addWidget(list_, 1);
-  layout->addWidget(text_, 3);
+  layout->addWidget(list_, 0);
+  layout->addWidget(text_, 1);
   text_->setOpenLinks(false);
-  // The file's lines are the layout: keep them, in a fixed font so that columns line up.
-  text_->setLineWrapMode(QTextEdit::NoWrap);
+  // The file's lines are the layout: keep them, in a fixed font so that columns line up. The
+  // window is sized to them (FitToText); only a screen too narrow for a line wraps it.
+  text_->setLineWrapMode(QTextEdit::WidgetWidth);
   text_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   connect(list_, &QListWidget::currentRowChanged, this, &THelpViewer::ShowTopic);
 }
@@ -38,7 +41,32 @@ bool THelpViewer::Load(const QString& path) {
   QByteArray content = f.read(kMaxHelpFile);
   topics_ = ParseHelpFile(std::string_view(content.constData(), size_t(content.size())));
   for (const THelpTopic& t : topics_) list_->addItem(QString::fromStdString(t.Keyword));
+  FitToText();
   return true;
+}
+
+void THelpViewer::FitToText() {
+  const QFontMetrics fm(text_->font());
+  int widest = 0, lines = 0;
+  for (const THelpTopic& t : topics_) {
+    const QStringList topicLines = QString::fromStdString(t.Text).split(QLatin1Char('\n'));
+    lines = std::max(lines, int(topicLines.size()));
+    for (const QString& line : topicLines) widest = std::max(widest, fm.horizontalAdvance(line));
+  }
+  int listWidth = 0;
+  const QFontMetrics listFm(list_->font());
+  for (const THelpTopic& t : topics_)
+    listWidth = std::max(listWidth, listFm.horizontalAdvance(QString::fromStdString(t.Keyword)));
+  // Room for the document's margins, the frames and a vertical scroll bar.
+  const int chrome = 2 * int(text_->document()->documentMargin()) + 2 * text_->frameWidth() +
+                     style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4;
+  const int listChrome = 2 * list_->frameWidth() + 16;
+  list_->setFixedWidth(listWidth + listChrome);
+  const QMargins m = layout()->contentsMargins();
+  QSize want(m.left() + m.right() + layout()->spacing() + listWidth + listChrome + widest + chrome,
+             m.top() + m.bottom() + 2 * text_->frameWidth() + fm.lineSpacing() * (lines + 2));
+  if (QScreen* s = screen()) want = want.boundedTo(s->availableGeometry().size() * 9 / 10);
+  resize(want.expandedTo(QSize(480, 320)));
 }
 
 bool THelpViewer::ShowKeyword(const QString& keyword) {

@@ -21,10 +21,13 @@ class THelpViewer : public QWidget {
   // Shows the topic of keyword; without it, the list of topics and a line saying so.
   bool ShowKeyword(const QString& keyword);
   QString Text() const;
+  QTextBrowser* TextView() const { return text_; }
   const std::vector<THelpTopic>& Topics() const { return topics_; }
 
  private:
   void ShowTopic(int index);
+  // Sizes the window so that the longest line of any topic fits (as far as the screen allows).
+  void FitToText();
 
   std::vector<THelpTopic> topics_;
   QListWidget* list_;

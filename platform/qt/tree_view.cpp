@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -24,9 +25,12 @@ class TVisibleTextDelegate : public QStyledItemDelegate {
   void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
     QStyledItemDelegate::initStyleOption(option, index);
     QString& text = option->text;
-    if (text.size() <= 32 || option->rect.width() <= 0) return;
+    // The row may reach far beyond the viewport when the view scrolls sideways.
+    int room = option->rect.width();
+    if (auto* view = qobject_cast<const QAbstractItemView*>(option->widget))
+      room = std::min(room, view->viewport()->width() - option->rect.left());
+    if (text.size() <= 32 || room <= 0) return;
     const QFontMetrics& fm = option->fontMetrics;
-    const int room = option->rect.width();
     int width = 0;
     qsizetype k = 0;
     while (k < text.size() && width <= room) width += fm.horizontalAdvance(text[k++]);
@@ -43,7 +47,9 @@ TTreeView::TTreeView(TTreeNodes* nodes, QWidget* parent)
   setModel(model_);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
-  header()->setStretchLastSection(true);
+  // The one column is sized by WidenToRowsShown; long lines scroll sideways.
+  header()->setStretchLastSection(false);
+  setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   // Long lines are cut at the edge, never shortened with an ellipsis.
   setTextElideMode(Qt::ElideNone);
   setItemDelegate(new TVisibleTextDelegate(this));
@@ -59,6 +65,10 @@ TTreeView::TTreeView(TTreeNodes* nodes, QWidget* parent)
           [this](const QModelIndex& i) { OnExpandedByView(i, true); });
   connect(this, &QTreeView::collapsed, this,
           [this](const QModelIndex& i) { OnExpandedByView(i, false); });
+  // Rows that may have been the widest went out of sight for good: measure again.
+  connect(this, &QTreeView::collapsed, this, &TTreeView::ForgetRowWidths);
+  connect(model_, &QAbstractItemModel::modelReset, this, &TTreeView::ForgetRowWidths);
+  connect(model_, &QAbstractItemModel::rowsRemoved, this, &TTreeView::ForgetRowWidths);
   ApplyViewProps();
   drag_ = new TTreeDrag(this);
 }
@@ -83,7 +93,7 @@ void TTreeView::ApplyViewProps() {
   setPalette(pal);
   setIndentation(v.Indent);
   setRootIsDecorated(v.ShowRoot);
-  viewport()->update();
+  ForgetRowWidths();
 }
 
 void TTreeView::SetHighlighter(const TParse* parse, const float* textScale) {
@@ -96,7 +106,55 @@ void TTreeView::SetHighlighter(const TParse* parse, const float* textScale) {
   viewport()->update();
 }
 
+// Measured again at the next repaint, when the rows on the screen are laid out.
+void TTreeView::ForgetRowWidths() {
+  widestRow_ = 0;
+  viewport()->update();
+}
+
+// The node's row from its left edge in the content to the end of its text, as the view writes
+// it. A long text is measured by its first characters: a node may hold megabytes.
+int TTreeView::RowWidth(const QModelIndex& index) const {
+  TTreeNode* node = model_->NodeOf(index);
+  if (!node) return 0;
+  constexpr size_t kMeasured = 256;
+  std::string_view text = node->Text();
+  const QFontMetrics fm(font());
+  double width = fm.horizontalAdvance(ToQString(text.substr(0, kMeasured)));
+  if (text.size() > kMeasured) width = width * double(text.size()) / double(kMeasured);
+  const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
+  const double right = visualRect(index).left() + horizontalOffset() + width + margin;
+  return int(std::min(right, double(1 << 24)));
+}
+
+void TTreeView::WidenToRowsShown() {
+  if (!model_) return;
+  const int height = viewport()->height();
+  for (QModelIndex i = indexAt(QPoint(0, 0)); i.isValid(); i = indexBelow(i)) {
+    if (visualRect(i).top() >= height) break;
+    widestRow_ = std::max(widestRow_, RowWidth(i));
+  }
+  const int width = std::max(widestRow_, viewport()->width());
+  if (header()->sectionSize(0) != width) header()->resizeSection(0, width);
+}
+
+void TTreeView::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::RightButton) return event->accept();
+  QTreeView::mousePressEvent(event);
+}
+
+void TTreeView::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::RightButton) return event->accept();
+  QTreeView::mouseReleaseEvent(event);
+}
+
+void TTreeView::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() == Qt::RightButton) return event->accept();
+  QTreeView::mouseDoubleClickEvent(event);
+}
+
 void TTreeView::paintEvent(QPaintEvent* event) {
+  WidenToRowsShown();
   if (painter_) {
     const TTreeViewProps& v = nodes_->ViewProps();
     TNodeLook look;
@@ -246,6 +304,7 @@ void TTreeView::resizeEvent(QResizeEvent* event) {
   TTreeViewProps& v = nodes_->ViewProps();
   v.Width = width();
   v.Height = height();
+  WidenToRowsShown();
 }
 
 void TTreeView::scrollContentsBy(int dx, int dy) {

@@ -36,6 +36,10 @@ class TTreeView : public QTreeView {
   // Keeps the core's Width and Height at the widget's size, as an image save writes them.
   void resizeEvent(QResizeEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  // A right click only opens the pop-up menu: the selection, which the commands act on, stays.
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
   void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
   // The classic look: dotted lines to siblings and parent, +/- boxes, each switchable.
@@ -49,10 +53,16 @@ class TTreeView : public QTreeView {
   void OnCurrentChanged(const QModelIndex& current);
   void OnExpandedByView(const QModelIndex& index, bool expanded);
   void RecordTopItem();
+  // The column is as wide as the widest row seen on screen (at least the viewport), so the view
+  // scrolls sideways to it; only the rows shown are measured, never the whole tree.
+  void WidenToRowsShown();
+  void ForgetRowWidths();
+  int RowWidth(const QModelIndex& index) const;
 
   TTreeNodes* nodes_;
   TTreeModel* model_;
   bool syncing_ = false;
+  int widestRow_ = 0;
   std::unique_ptr<TNodePainter> painter_;  // null while node text is drawn plainly
   TTreeDrag* drag_;
 };

@@ -1,0 +1,84 @@
+// The tree view under the pointer: right clicks and sideways scrolling.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QTest>
+
+#include "platform/qt/tree_view.h"
+#include "tests/tree_text.h"
+
+namespace {
+
+class TreeViewPointer : public testing::Test {
+ protected:
+  void Show(std::string_view tree) {
+    BuildTree(t, tree);
+    t.FullExpand();
+    view.resize(240, 160);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  }
+  QPoint At(std::string_view text) {
+    return view.visualRect(view.Model()->IndexOf(Find(t, text))).center();
+  }
+  void Click(Qt::MouseButton button, std::string_view text) {
+    QTest::mouseClick(view.viewport(), button, {}, At(text));
+    QApplication::processEvents();
+  }
+
+  TTreeNodes t;
+  TTreeView view{&t};
+};
+
+// The pop-up commands act on the selected node: a right click must not move the selection there.
+TEST_F(TreeViewPointer, RightClickKeepsTheSelection) {
+  Show("r{a b c}");
+  t.Select(Find(t, "a"));
+  int asked = 0;
+  view.setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(&view, &QWidget::customContextMenuRequested, [&] { ++asked; });
+  Click(Qt::RightButton, "c");
+  QTest::mouseDClick(view.viewport(), Qt::RightButton, {}, At("b"));
+  EXPECT_EQ(t.Selected(), Find(t, "a"));
+  QContextMenuEvent menu(QContextMenuEvent::Mouse, At("c"));
+  QApplication::sendEvent(view.viewport(), &menu);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(t.Selected(), Find(t, "a"));
+
+  t.Select(nullptr);
+  Click(Qt::RightButton, "c");
+  EXPECT_EQ(t.Selected(), nullptr) << "nothing selected stays so";
+  Click(Qt::LeftButton, "c");
+  EXPECT_EQ(t.Selected(), Find(t, "c"));
+}
+
+// Long lines scroll into view sideways; only rows on the screen are measured, so a long line far
+// below widens the view only once it is scrolled to.
+TEST_F(TreeViewPointer, ScrollsSidewaysToTheLongestLineShown) {
+  std::string tree = "r{short";
+  for (int i = 0; i < 200; ++i) tree += " n" + std::to_string(i);
+  tree += " " + std::string(300, 'w') + "}";
+  Show(tree);
+  QScrollBar* bar = view.horizontalScrollBar();
+  EXPECT_EQ(bar->maximum(), 0);
+
+  view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
+  view.viewport()->repaint();
+  QApplication::processEvents();
+  ASSERT_GT(bar->maximum(), 0);
+  const QFontMetrics fm(view.font());
+  EXPECT_GE(bar->maximum() + view.viewport()->width(), fm.horizontalAdvance(QString(300, 'w')));
+
+  bar->setValue(bar->maximum());
+  QRect last = view.visualRect(view.Model()->IndexOf(Find(t, std::string(300, 'w'))));
+  EXPECT_LE(last.left() + fm.horizontalAdvance(QString(300, 'w')), view.viewport()->width());
+
+  // Deleting the long line gives the width back.
+  t.Delete(Find(t, std::string(300, 'w')));
+  view.viewport()->repaint();
+  QApplication::processEvents();
+  EXPECT_EQ(bar->maximum(), 0);
+}
+
+}  // namespace
