@@ -133,8 +133,8 @@ std::string_view EscapedView(std::string_view text, std::string& scratch) {
 }
 
 std::string_view UnescapedView(std::string_view text, std::string& scratch) {
-  // Only a backslash starts an escape; most texts have none.
-  if (!std::memchr(text.data(), '\\', text.size())) return text;
+  // Only a backslash starts an escape; most texts have none. An empty view may have no data.
+  if (text.empty() || !std::memchr(text.data(), '\\', text.size())) return text;
   scratch.assign(text);
   Unescape(scratch);
   return scratch;

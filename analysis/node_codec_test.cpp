@@ -45,6 +45,20 @@ TEST(NodeCodec, Cases) {
   }
 }
 
+// A default view has a null data pointer; none of it may reach memchr/memcpy (a build with
+// -fsanitize=undefined reports it there).
+TEST(NodeCodec, EmptyViewsWithoutData) {
+  const std::string_view none;
+  std::string scratch;
+  EXPECT_TRUE(UnescapedView(none, scratch).empty());
+  EXPECT_TRUE(EscapedView(none, scratch).empty());
+  EXPECT_TRUE(TrimmedView(none, " \t").empty());
+  EXPECT_EQ(TrimmedView("  ", none), "  ");
+  std::string text;
+  TrimBytes(text, " \t");
+  EXPECT_EQ(text, "");
+}
+
 TEST(NodeCodec, TrimSetIsReadAtEveryCall) {
   TSettings settings;
   std::string text = "xx a xx";

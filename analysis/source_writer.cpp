@@ -27,6 +27,7 @@ bool RenderSource(TTreeNodes& nodes, TTreeNode* root, const TSettings& settings,
   auto block = std::make_unique<char[]>(kBlock);
   size_t used = 0;
   auto put = [&](std::string_view piece) {
+    if (piece.empty()) return;  // its data may be null, which memcpy may not be given
     if (piece.size() > kBlock - used) {
       out({block.get(), used});
       used = 0;

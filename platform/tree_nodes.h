@@ -29,8 +29,9 @@ class TTreeNode {
   TTreeNode& operator=(const TTreeNode&) = delete;
 
   TTreeNodes* Owner() const;
+  // Never a null data pointer, even when empty: callers pass it to memchr/memcpy.
   std::string_view Text() const {
-    if (!text_) return {};
+    if (!text_) return std::string_view("", 0);
     auto len = static_cast<uint8_t>(text_[0]);
     return len < 0x80 ? std::string_view(text_ + 1, len) : LongText();
   }

@@ -264,6 +264,18 @@ TEST(TreeNodes, TextsOfEveryLengthComeBack) {
   EXPECT_EQ(t.Root(6)->Text(), texts[6]);
 }
 
+// Empty texts are handed to memchr/memcpy, which must never get a null pointer.
+TEST(TreeNodes, EmptyTextHasData) {
+  TTreeNodes t;
+  TTreeNode* added = t.AddChild(nullptr, "");
+  TTreeNode* emptied = t.AddChild(nullptr, "x");
+  t.SetText(emptied, "");
+  for (TTreeNode* n : {added, emptied}) {
+    EXPECT_TRUE(n->Text().empty());
+    EXPECT_NE(n->Text().data(), nullptr);
+  }
+}
+
 // Every link of the tree against a pre-order walk over children lists: absolute indices,
 // levels, rows, parents, counts.
 void ExpectConsistent(TTreeNodes& t) {
