@@ -19,22 +19,13 @@
 #include <vector>
 
 #include "analysis/tree_builder.h"
+#include "bench/bench_clock.h"
 #include "bench/corpus_file.h"
 #include "image/tree_image.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double SecondsSince(Clock::time_point t) {
-  return std::chrono::duration<double>(Clock::now() - t).count();
-}
-
-double CpuSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return ts.tv_sec + ts.tv_nsec / 1e9;
-}
+using Clock = BenchClock;
 
 // A field of /proc/self/status in KiB ("VmRSS", "VmHWM"), or -1.
 long StatusKib(const char* field) {

@@ -285,7 +285,7 @@ TEST_F(CliSourceTest, ImageHoldsWhatOutlinePrintsAndDumpShowsIt) {
                       std::to_string(4 + 8 * 29 + a.size() + b.size() + 8) + " bytes)\n";
   EXPECT_EQ(dump.out, props + items + outline.out);
   TRun tsv = RunCliLine({"image-dump", "--tsv", out});
-  EXPECT_EQ(tsv.out.substr(0, 16), "Left\t0\nTop\t0\nWi");
+  EXPECT_EQ(tsv.out.substr(0, 15), "Left\t0\nTop\t0\nWi");
   EXPECT_NE(tsv.out.find("\n0\t" + b + "\n1\tx\n1\ty\n"), std::string::npos) << tsv.out;
 }
 

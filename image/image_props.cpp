@@ -3,66 +3,13 @@
 #include <iterator>
 
 #include "platform/ascii_text.h"
+#include "platform/view_values.h"
 
 namespace {
 
 struct TNamedValue {
   const char* Name;
   int64_t Value;
-};
-
-constexpr TNamedValue kColors[] = {
-    {"clBlack", 0x000000},
-    {"clMaroon", 0x000080},
-    {"clGreen", 0x008000},
-    {"clOlive", 0x008080},
-    {"clNavy", 0x800000},
-    {"clPurple", 0x800080},
-    {"clTeal", 0x808000},
-    {"clGray", 0x808080},
-    {"clSilver", 0xC0C0C0},
-    {"clRed", 0x0000FF},
-    {"clLime", 0x00FF00},
-    {"clYellow", 0x00FFFF},
-    {"clBlue", 0xFF0000},
-    {"clFuchsia", 0xFF00FF},
-    {"clAqua", 0xFFFF00},
-    {"clWhite", 0xFFFFFF},
-    {"clScrollBar", 0x80000000},
-    {"clBackground", 0x80000001},
-    {"clActiveCaption", 0x80000002},
-    {"clInactiveCaption", 0x80000003},
-    {"clMenu", 0x80000004},
-    {"clWindow", 0x80000005},
-    {"clWindowFrame", 0x80000006},
-    {"clMenuText", 0x80000007},
-    {"clWindowText", 0x80000008},
-    {"clCaptionText", 0x80000009},
-    {"clActiveBorder", 0x8000000A},
-    {"clInactiveBorder", 0x8000000B},
-    {"clAppWorkSpace", 0x8000000C},
-    {"clHighlight", 0x8000000D},
-    {"clHighlightText", 0x8000000E},
-    {"clBtnFace", 0x8000000F},
-    {"clBtnShadow", 0x80000010},
-    {"clGrayText", 0x80000011},
-    {"clBtnText", 0x80000012},
-    {"clInactiveCaptionText", 0x80000013},
-    {"clBtnHighlight", 0x80000014},
-    {"cl3DDkShadow", 0x80000015},
-    {"cl3DLight", 0x80000016},
-    {"clInfoText", 0x80000017},
-    {"clInfoBk", 0x80000018},
-    {"clNone", 0x1FFFFFFF},
-};
-
-constexpr TNamedValue kCharsets[] = {
-    {"ANSI_CHARSET", 0},     {"DEFAULT_CHARSET", 1},      {"SYMBOL_CHARSET", 2},
-    {"MAC_CHARSET", 77},     {"SHIFTJIS_CHARSET", 128},   {"HANGEUL_CHARSET", 129},
-    {"JOHAB_CHARSET", 130},  {"GB2312_CHARSET", 134},     {"CHINESEBIG5_CHARSET", 136},
-    {"GREEK_CHARSET", 161},  {"TURKISH_CHARSET", 162},    {"HEBREW_CHARSET", 177},
-    {"ARABIC_CHARSET", 178}, {"BALTIC_CHARSET", 186},     {"RUSSIAN_CHARSET", 204},
-    {"THAI_CHARSET", 222},   {"EASTEUROPE_CHARSET", 238}, {"OEM_CHARSET", 255},
 };
 
 constexpr TNamedValue kAlignments[] = {{"alNone", 0}, {"alTop", 1},   {"alBottom", 2},
@@ -159,7 +106,7 @@ constexpr TPropertySlot kSlots[] = {
 };
 
 void WriteColor(TStreamWriter& w, TColor c) {
-  std::string_view name = ColorName(c);
+  std::string_view name = ColorToIdent(c);
   if (name.empty())
     w.Integer(int32_t(c));
   else
@@ -167,14 +114,6 @@ void WriteColor(TStreamWriter& w, TColor c) {
 }
 
 }  // namespace
-
-std::string_view ColorName(TColor color) {
-  return NameOf(kColors, color);
-}
-
-std::string_view CharsetName(int32_t charset) {
-  return NameOf(kCharsets, charset);
-}
 
 void WriteImageProps(TStreamWriter& w, const TTreeViewProps& p) {
   auto path = [&](std::string_view name) { w.ShortString(name); };
@@ -186,7 +125,7 @@ void WriteImageProps(TStreamWriter& w, const TTreeViewProps& p) {
   if (p.Color != clWindow) path("Color"), WriteColor(w, p.Color);
   path("DragMode"), w.Ident("dmAutomatic");
   path("Font.Charset");
-  if (std::string_view name = CharsetName(p.Font.Charset); !name.empty())
+  if (std::string_view name = CharsetToIdent(p.Font.Charset); !name.empty())
     w.Ident(name);
   else
     w.Integer(p.Font.Charset);
@@ -275,13 +214,22 @@ TStatus ApplyImageProperty(const TImageProperty& p, std::string_view objectName,
       n = v.Int;
       break;
     case TKind::Color:
-      ok = IsInteger(v.Tag) || (v.Tag == vaIdent && ValueOf(kColors, v.Text, n));
-      if (IsInteger(v.Tag)) n = uint32_t(v.Int);
+      if (TColor c = 0; v.Tag == vaIdent && IdentToColor(v.Text, c)) {
+        ok = true;
+        n = c;
+      } else {
+        ok = IsInteger(v.Tag);
+        n = uint32_t(v.Int);
+      }
       break;
     case TKind::Charset:
-      ok = (IsInteger(v.Tag) && v.Int >= 0 && v.Int <= 255) ||
-           (v.Tag == vaIdent && ValueOf(kCharsets, v.Text, n));
-      if (IsInteger(v.Tag)) n = v.Int;
+      if (int32_t c = 0; v.Tag == vaIdent && IdentToCharset(v.Text, c)) {
+        ok = true;
+        n = c;
+      } else {
+        ok = IsInteger(v.Tag) && v.Int >= 0 && v.Int <= 255;
+        n = v.Int;
+      }
       break;
     case TKind::String:
       ok = v.Tag == vaString || v.Tag == vaLString;

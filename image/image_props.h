@@ -54,7 +54,3 @@ std::string PropertyErrorText(std::string_view objectName, std::string_view path
 
 // A value as readable text for dumps: 12, clWhite, 'Courier New', [fsBold], True, (N bytes).
 std::string ImageValueText(const TImageValue& value);
-
-// Names of colours and character sets: the name, or empty when the value has none.
-std::string_view ColorName(TColor color);
-std::string_view CharsetName(int32_t charset);

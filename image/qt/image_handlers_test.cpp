@@ -82,8 +82,7 @@ TEST_F(ImageCommands, SaveAndLoadBringBackEverySource) {
     if (p.Path == "Height") EXPECT_EQ(p.Value.Int, w.TreeView1->height());
   }
 
-  w.Nodes.Clear();
-  w.SourceList.Clear();
+  // Loaded over the tree it was saved from: everything is replaced.
   w.OpenDialog2.ExecuteHook = [&](TFileDialog& d) {
     EXPECT_EQ(d.Title, "Выбрать файл образа");
     EXPECT_EQ(d.Filter, "Файл образа (*.sve)|*.sve");
