@@ -149,13 +149,12 @@ TStatus SaveTreeImage(TTreeNodes& nodes, const TTreeViewProps& props, const std:
   TByteBuffer image;
   if (TStatus s = BuildTreeImage(nodes, props, image); !s) return s;
   TSafeFileWriter file;
-  if (!file.Open(fileName)) return {TStatusKind::skCreateFailed, file.Error()};
+  if (TStatus s = file.Open(fileName); !s) return s;
   // In pieces below the writer's buffer size, so that it copies each piece once.
   constexpr size_t kPiece = size_t{512} << 10;
   std::string_view bytes = image.View();
   for (size_t at = 0; at < bytes.size(); at += kPiece) file.Write(bytes.substr(at, kPiece));
-  if (!file.Commit()) return {TStatusKind::skWriteFailed, file.Error()};
-  return {};
+  return file.Commit();
 }
 
 TStatus ParseTreeImage(std::string_view bytes, const TTreeViewProps& start, TTreeImage& image) {

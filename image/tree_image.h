@@ -30,8 +30,8 @@ uint32_t CountLongImageTexts(TTreeNodes& nodes);
 TStatus BuildTreeImage(TTreeNodes& nodes, const TTreeViewProps& props, TByteBuffer& out);
 
 // Builds the image and writes it to fileName through the safe file writer. skCreateFailed: the
-// file could not be created; skWriteFailed: writing or replacing failed. Either way an existing
-// file is as it was.
+// file could not be created or may not be written; skWriteFailed: writing or replacing failed.
+// Either way an existing file is as it was (unless the writer had to write it in place).
 TStatus SaveTreeImage(TTreeNodes& nodes, const TTreeViewProps& props, const std::string& fileName);
 
 // What a checked image holds. Views point into the bytes that were parsed.
