@@ -78,8 +78,11 @@ TEST_F(ImageCommands, SaveAndLoadBringBackEverySource) {
   TTreeImage image;
   ASSERT_TRUE(ReadTreeImageFile(path, {}, bytes, image).ok());
   for (const TImageProperty& p : image.Properties) {
-    if (p.Path == "Width") EXPECT_EQ(p.Value.Int, w.TreeView1->width());
-    if (p.Path == "Height") EXPECT_EQ(p.Value.Int, w.TreeView1->height());
+    if (p.Path == "Width") {
+      EXPECT_EQ(p.Value.Int, w.TreeView1->width());
+    } else if (p.Path == "Height") {
+      EXPECT_EQ(p.Value.Int, w.TreeView1->height());
+    }
   }
 
   // Loaded over the tree it was saved from: everything is replaced.
