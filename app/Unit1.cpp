@@ -121,6 +121,7 @@ TRamulixcn::TRamulixcn(TSettings* settings, QWidget* parent)
 
   OpenDialog1.Title = QStringLiteral("Выбрать файл синтаксиса");
   OpenDialog1.Filter = QStringLiteral("Синтаксис (*.sss)|*.sss");
+  OpenDialog2.FileMustExist = false;
   SaveDialog1.OverwritePrompt = true;
   ReplaceDialog1 = new TReplaceDialog(this);
   ReplaceDialog1->setObjectName(QStringLiteral("ReplaceDialog1"));
@@ -478,6 +479,7 @@ void TRamulixcn::ReceiveHandOff() {
         case THandOffKind::hkImage:
           OpenDialog2.FileName = name;
           N49Click(nullptr);
+          if (ImageLoadFailed) return;
           break;
         case THandOffKind::hkSource:
           OpenDialog2.FileName = name;

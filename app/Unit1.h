@@ -193,6 +193,8 @@ class TRamulixcn : public QMainWindow {
   // --- Tree image (image/qt/image_handlers.cpp) ---
   void N48Click(QObject* Sender);
   void N49Click(QObject* Sender);
+  // Set by N49Click when its load failed; a failed image ends a hand-off.
+  bool ImageLoadFailed = false;
 
   // The shortcut of a menu item in the menus' own form, 0 for none.
   static TShortCut ShortCutOf(QAction* item);

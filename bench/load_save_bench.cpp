@@ -19,22 +19,13 @@
 
 #include "analysis/source_writer.h"
 #include "analysis/tree_builder.h"
+#include "bench/bench_clock.h"
 #include "bench/c_family_rules.h"
 #include "platform/file_writer.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double SecondsSince(Clock::time_point t) {
-  return std::chrono::duration<double>(Clock::now() - t).count();
-}
-
-double CpuSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return ts.tv_sec + ts.tv_nsec / 1e9;
-}
+using Clock = BenchClock;
 
 double Seconds(const timeval& tv) {
   return tv.tv_sec + tv.tv_usec / 1e6;

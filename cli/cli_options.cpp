@@ -10,6 +10,8 @@ const char kCliUsage[] =
     "  ramulix-cli syntax dump FILE.sss [-o OUT]\n"
     "  ramulix-cli outline -s SYNTAX.sss [--set NAME=VALUE]... [--tsv] FILE...\n"
     "  ramulix-cli reindent -s SYNTAX.sss [--set NAME=VALUE]... FILE [-o OUT]\n"
+    "  ramulix-cli image -s SYNTAX.sss [--set NAME=VALUE]... FILE... -o OUT.sve\n"
+    "  ramulix-cli image-dump FILE.sve [--tsv]\n"
     "  ramulix-cli --help | --version\n"
     "\n"
     "syntax compile  turns a rule list in text form into a syntax file\n"
@@ -17,6 +19,10 @@ const char kCliUsage[] =
     "outline         loads each FILE as the program does and prints its tree, one node a line,\n"
     "                two blanks a level, the file name at level 0 (--tsv: LEVEL<TAB>TEXT)\n"
     "reindent        loads FILE and writes it back as the program's save does\n"
+    "image           loads each FILE and writes the tree image the program would save, with\n"
+    "                the start-up look of the tree (texts over 255 bytes are cut, with a warning)\n"
+    "image-dump      prints an image file's view properties, one a line (PATH = VALUE, or\n"
+    "                PATH<TAB>VALUE with --tsv), then its tree as outline prints it\n"
     "\n"
     "Options:\n"
     "  -s, --syntax FILE    syntax file (*.sss)\n"
@@ -26,7 +32,7 @@ const char kCliUsage[] =
     "                       for LoadTrimChars, PseudoLevelChars, SaveTrimChars,\n"
     "                       ZeroIndentChars, IndentChars, LineBreakChars (0D0A is CR LF, an\n"
     "                       empty value is empty); OverflowMark takes its text as it is\n"
-    "  --tsv                outline as LEVEL<TAB>TEXT\n"
+    "  --tsv                outline and image-dump as LEVEL<TAB>TEXT\n"
     "  --                   every argument after it is a file name\n"
     "\n"
     "Exit status: 0 done, 1 failed (a line on standard error says why), 2 wrong usage.\n";
@@ -74,6 +80,10 @@ TCommandShape ShapeOf(TCliCommand c) {
       return {true, false, true, true, 1, SIZE_MAX, "outline"};
     case TCliCommand::Reindent:
       return {true, true, true, false, 1, 1, "reindent"};
+    case TCliCommand::Image:
+      return {true, true, true, false, 1, SIZE_MAX, "image"};
+    case TCliCommand::ImageDump:
+      return {false, false, false, true, 1, 1, "image-dump"};
     default:
       return {false, false, false, false, 0, 0, ""};
   }
@@ -129,6 +139,10 @@ class TArgParser {
       opts().Command = TCliCommand::Outline;
     } else if (word == "reindent") {
       opts().Command = TCliCommand::Reindent;
+    } else if (word == "image") {
+      opts().Command = TCliCommand::Image;
+    } else if (word == "image-dump") {
+      opts().Command = TCliCommand::ImageDump;
     } else if (word == "syntax") {
       std::string sub = i_ + 1 < args_.size() ? args_[++i_] : "";
       if (sub == "compile")
@@ -210,6 +224,8 @@ class TArgParser {
       return Fail(std::string(shape.Name) + " needs a syntax file (-s FILE.sss)");
     if (opts().Command == TCliCommand::SyntaxCompile && opts().OutputFile.empty())
       return Fail("syntax compile needs an output file (-o OUT.sss)");
+    if (opts().Command == TCliCommand::Image && opts().OutputFile.empty())
+      return Fail("image needs an output file (-o OUT.sve)");
     size_t n = opts().Files.size();
     if (n < shape.MinFiles) return Fail(std::string(shape.Name) + " needs a file name");
     if (n > shape.MaxFiles)

@@ -7,13 +7,22 @@
 
 #include "analysis/settings.h"
 
-enum class TCliCommand { Help, Version, SyntaxCompile, SyntaxDump, Outline, Reindent };
+enum class TCliCommand {
+  Help,
+  Version,
+  SyntaxCompile,
+  SyntaxDump,
+  Outline,
+  Reindent,
+  Image,
+  ImageDump
+};
 
 struct TCliOptions {
   TCliCommand Command = TCliCommand::Help;
-  std::string SyntaxFile;  // -s: the syntax file of outline and reindent
+  std::string SyntaxFile;  // -s: the syntax file of outline, reindent and image
   std::string OutputFile;  // -o: empty for standard output
-  bool Tsv = false;        // outline: LEVEL<TAB>TEXT lines
+  bool Tsv = false;        // outline, image-dump: LEVEL<TAB>TEXT lines
   TSettings Settings;      // defaults changed by --set
   std::vector<std::string> Files;
 };

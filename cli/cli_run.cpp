@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <new>
 
 #include "analysis/source_writer.h"
 #include "analysis/tree_builder.h"
+#include "image/tree_image.h"
 #include "platform/file_writer.h"
 #include "platform/menu_entries.h"
 #include "platform/tree_nodes.h"
@@ -153,19 +155,13 @@ TTreeNode* LoadSource(TParse& parse, const TCliOptions& o, TTreeNodes& nodes,
   return root;
 }
 
-int Outline(const TCliOptions& o, TCliIo& io) {
-  TParse parse;
-  if (!LoadSyntaxFile(parse, o.SyntaxFile, io)) return kCliFailed;
-  TTreeNodes nodes;
-  TMenuEntryList sourceList;
-  // Everything is loaded before anything is printed, so a failure prints no partial outline.
-  for (const std::string& file : o.Files)
-    if (!LoadSource(parse, o, nodes, sourceList, file, io)) return kCliFailed;
+// The tree, one node a line: two blanks a level, or LEVEL<TAB>TEXT.
+int PrintOutline(TTreeNodes& nodes, bool tsv, TCliIo& io) {
   std::string line;
   for (uint32_t i = 0; i < nodes.Count(); ++i) {
     const TTreeNode* n = nodes.At(i);
     line.clear();
-    if (o.Tsv)
+    if (tsv)
       (line += std::to_string(n->Level())) += '\t';
     else
       line.append(size_t(n->Level()) * 2, ' ');
@@ -175,6 +171,65 @@ int Outline(const TCliOptions& o, TCliIo& io) {
   }
   io.Out.flush();
   return io.Out ? kCliDone : Failed(io, "cannot write to standard output");
+}
+
+// Loads the syntax file, then every source, as the window does; false (with the message out) at
+// the first failure.
+bool LoadSources(const TCliOptions& o, TTreeNodes& nodes, TMenuEntryList& sourceList,
+                 TCliIo& io) {
+  TParse parse;
+  if (!LoadSyntaxFile(parse, o.SyntaxFile, io)) return false;
+  for (const std::string& file : o.Files)
+    if (!LoadSource(parse, o, nodes, sourceList, file, io)) return false;
+  return true;
+}
+
+int Outline(const TCliOptions& o, TCliIo& io) {
+  TTreeNodes nodes;
+  TMenuEntryList sourceList;
+  // Everything is loaded before anything is printed, so a failure prints no partial outline.
+  if (!LoadSources(o, nodes, sourceList, io)) return kCliFailed;
+  return PrintOutline(nodes, o.Tsv, io);
+}
+
+int Image(const TCliOptions& o, TCliIo& io) {
+  TTreeNodes nodes;
+  TMenuEntryList sourceList;
+  if (!LoadSources(o, nodes, sourceList, io)) return kCliFailed;
+  // The look and the size of the tree view when the program starts.
+  TStatus s = SaveTreeImage(nodes, TTreeViewProps(), o.OutputFile);
+  if (s.Kind() == TStatusKind::skCreateFailed)
+    return Failed(io, "cannot create '" + o.OutputFile + "': " + s.Reason());
+  if (!s) return Failed(io, "cannot write '" + o.OutputFile + "': " + s.Reason());
+  if (uint32_t cut = CountLongImageTexts(nodes))
+    io.Err << "ramulix-cli: warning: " << cut
+           << (cut == 1 ? " node text longer than 255 bytes was"
+                        : " node texts longer than 255 bytes were")
+           << " cut to 255 bytes in '" << o.OutputFile << "'\n";
+  return kCliDone;
+}
+
+int ImageDump(const TCliOptions& o, TCliIo& io) {
+  const std::string& file = o.Files[0];
+  TByteBuffer bytes;
+  TTreeImage image;
+  TStatus s = ReadTreeImageFile(file, TTreeViewProps(), bytes, image);
+  if (!s) return Failed(io, "cannot read image '" + file + "': " + s.Reason());
+  for (const TImageProperty& p : image.Properties) {
+    std::string value = p.Value.Tag == vaBinary
+                            ? "(" + std::to_string(image.NodeCount) + " nodes, " +
+                                  std::to_string(p.Value.Block.size()) + " bytes)"
+                            : ImageValueText(p.Value);
+    io.Out << p.Path << (o.Tsv ? "\t" : " = ") << value << '\n';
+  }
+  TTreeNodes nodes;
+  TMenuEntryList sourceList;
+  try {
+    PutTreeImage(image, nodes, sourceList);
+  } catch (const std::bad_alloc&) {
+    return Failed(io, "cannot read image '" + file + "': Out of memory");
+  }
+  return PrintOutline(nodes, o.Tsv, io);
 }
 
 int Reindent(const TCliOptions& o, TCliIo& io) {
@@ -220,6 +275,10 @@ int RunCli(const TCliOptions& o, TCliIo& io) {
       return Outline(o, io);
     case TCliCommand::Reindent:
       return Reindent(o, io);
+    case TCliCommand::Image:
+      return Image(o, io);
+    case TCliCommand::ImageDump:
+      return ImageDump(o, io);
   }
   return kCliUsageError;
 }

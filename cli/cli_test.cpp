@@ -47,6 +47,14 @@ TEST(CliArgsTest, UsageErrorsAndAcceptedForms) {
       {{"reindent", "-s", "c", "a", "b"}, "takes one file name"},
       {{"reindent", "--set", "IndentChars=09", "-s", "c", "a", "-o", "b"}, ""},
       {{"syntax", "compile", "r", "--set", "FullSave=0", "-o", "x"}, "--set does not apply"},
+      {{"image", "-s", "c", "a"}, "image needs an output file (-o OUT.sve)"},
+      {{"image", "-s", "c", "a", "b", "-o", "x.sve"}, ""},
+      {{"image", "a", "-o", "x.sve"}, "image needs a syntax file"},
+      {{"image", "-s", "c", "a", "-o", "x.sve", "--tsv"}, "--tsv does not apply to image"},
+      {{"image-dump", "x.sve", "--tsv"}, ""},
+      {{"image-dump", "x.sve", "-s", "c"}, "-s does not apply to image-dump"},
+      {{"image-dump", "x.sve", "-o", "y"}, "-o does not apply to image-dump"},
+      {{"image-dump", "a", "b"}, "image-dump takes one file name, not 2"},
       {{"frobnicate", "--help"}, ""},
       {{"--version", "-x"}, ""},
   };
@@ -256,6 +264,66 @@ TEST_F(CliSourceTest, ReindentWritesAsTheWindowSaves) {
   EXPECT_EQ(ReadFile(Path("out.txt")), "old");
 }
 
+TEST_F(CliSourceTest, ImageHoldsWhatOutlinePrintsAndDumpShowsIt) {
+  std::string a = WriteFile("a.txt", "a {\n  b\n}\nc\n");
+  std::string b = WriteFile("b.txt", "x\r\ny");
+  std::string out = Path("ab.sve");
+  TRun r = RunCliLine({"image", "-s", syntax_, a, b, "-o", out});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out + r.err, "");
+  TRun outline = RunCliLine({"outline", "-s", syntax_, a, b});
+  TRun dump = RunCliLine({"image-dump", out});
+  ASSERT_EQ(dump.code, 0) << dump.err;
+  const std::string props =
+      "Left = 0\nTop = 0\nWidth = 365\nHeight = 232\nAlign = alClient\n"
+      "DragMode = dmAutomatic\nFont.Charset = RUSSIAN_CHARSET\nFont.Color = clWindowText\n"
+      "Font.Height = -19\nFont.Name = 'Courier New'\nFont.Pitch = fpFixed\n"
+      "Font.Style = [fsBold]\nHideSelection = False\nIndent = 29\nParentFont = False\n"
+      "PopupMenu = Ramulixcn.PopupMenu1\nTabOrder = 1\n";
+  // five nodes of a.txt, three of b.txt; the six lines hold eight bytes
+  std::string items = "Items.Data = (8 nodes, " +
+                      std::to_string(4 + 8 * 29 + a.size() + b.size() + 8) + " bytes)\n";
+  EXPECT_EQ(dump.out, props + items + outline.out);
+  TRun tsv = RunCliLine({"image-dump", "--tsv", out});
+  EXPECT_EQ(tsv.out.substr(0, 15), "Left\t0\nTop\t0\nWi");
+  EXPECT_NE(tsv.out.find("\n0\t" + b + "\n1\tx\n1\ty\n"), std::string::npos) << tsv.out;
+}
+
+TEST_F(CliSourceTest, ImageCutsLongTextsWithAWarningAndFailsCleanly) {
+  std::string src = WriteFile("long.txt", std::string(300, 'x') + "\nshort\n");
+  std::string out = Path("long.sve");
+  TRun r = RunCliLine({"image", "-s", syntax_, src, "-o", out});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err,
+            "ramulix-cli: warning: 1 node text longer than 255 bytes was cut to 255 bytes "
+            "in '" +
+                out + "'\n");
+  TRun dump = RunCliLine({"image-dump", out});
+  EXPECT_NE(dump.out.find("\n  " + std::string(255, 'x') + "\n  short\n"), std::string::npos);
+
+  // A source that cannot be read leaves an existing image alone.
+  TRun missing = RunCliLine({"image", "-s", syntax_, src, Path("none.txt"), "-o", out});
+  EXPECT_EQ(missing.code, 1);
+  EXPECT_EQ(RunCliLine({"image-dump", out}).out, dump.out);
+  TRun noDir = RunCliLine({"image", "-s", syntax_, src, "-o", Path("no/x.sve")});
+  EXPECT_EQ(noDir.code, 1);
+  EXPECT_EQ(noDir.err.find("ramulix-cli: cannot create '" + Path("no/x.sve") + "': "), 0u)
+      << noDir.err;
+  struct {
+    std::string file, why;
+  } bad[] = {
+      {Path("none.sve"), "No such file or directory"},
+      {src, "Invalid stream format"},
+      {WriteFile("cut.sve", ReadFile(out).substr(0, 100)), "Stream read error"},
+  };
+  for (const auto& c : bad) {
+    TRun d = RunCliLine({"image-dump", c.file});
+    EXPECT_EQ(d.code, 1);
+    EXPECT_EQ(d.out, "");
+    EXPECT_EQ(d.err, "ramulix-cli: cannot read image '" + c.file + "': " + c.why + "\n");
+  }
+}
+
 // The built program, run through the shell.
 class CliProgramTest : public TempDirTest {
  protected:
@@ -300,6 +368,12 @@ TEST_F(CliProgramTest, OutlineAndReindentOfASource) {
   EXPECT_EQ(bad.code, 1);
   EXPECT_EQ(bad.err.find("ramulix-cli: cannot read source"), 0u) << bad.err;
   EXPECT_FALSE(std::filesystem::exists(Path("out")));
+  TRun image = Exec("image -s '" + Path("l.sss") + "' '" + src + "' -o '" + Path("s.sve") + "'");
+  ASSERT_EQ(image.code, 0) << image.err;
+  TRun dump = Exec("image-dump --tsv '" + Path("s.sve") + "'");
+  ASSERT_EQ(dump.code, 0) << dump.err;
+  EXPECT_NE(dump.out.find("\nTabOrder\t1\n"), std::string::npos) << dump.out;
+  EXPECT_NE(dump.out.find("\n0\t" + src + "\n1\tf {\n2\tg\n1\t}\n"), std::string::npos);
 }
 
 // -o to every kind of target, through the built program: the file system afterwards and the

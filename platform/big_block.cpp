@@ -23,3 +23,29 @@ void* AllocBigBlock(size_t bytes) {
 void FreeBigBlock(void* block, size_t bytes) {
   if (block) munmap(block, bytes);
 }
+
+namespace {
+// Below this a buffer is an ordinary string.
+constexpr size_t kSmallBuffer = size_t{1} << 20;
+}  // namespace
+
+char* TByteBuffer::Allocate(size_t size) {
+  Clear();
+  if (size < kSmallBuffer) {
+    small_.resize(size);
+    data_ = small_.data();
+  } else {
+    size_t block = (size + kBigBlockAlign - 1) / kBigBlockAlign * kBigBlockAlign;
+    data_ = static_cast<char*>(AllocBigBlock(block));
+    block_ = block;
+  }
+  size_ = size;
+  return data_;
+}
+
+void TByteBuffer::Clear() {
+  if (block_) FreeBigBlock(data_, block_);
+  data_ = nullptr;
+  size_ = block_ = 0;
+  std::string().swap(small_);
+}

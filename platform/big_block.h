@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <string_view>
 
 constexpr size_t kBigBlockAlign = size_t{2} << 20;
 
@@ -14,3 +16,30 @@ constexpr size_t kBigBlockAlign = size_t{2} << 20;
 void* AllocBigBlock(size_t bytes);
 // Gives back a block from AllocBigBlock with the same size; null is ignored.
 void FreeBigBlock(void* block, size_t bytes);
+
+
+// An owned run of bytes for whole files held in memory: small ones in an ordinary string, large
+// ones in big blocks.
+class TByteBuffer {
+ public:
+  TByteBuffer() = default;
+  ~TByteBuffer() { Clear(); }
+  TByteBuffer(const TByteBuffer&) = delete;
+  TByteBuffer& operator=(const TByteBuffer&) = delete;
+
+  // Drops what the buffer held and makes room for size bytes (not cleared); throws
+  // std::bad_alloc when the system refuses.
+  char* Allocate(size_t size);
+  // Keeps only the first size bytes (size at most Size()).
+  void Shrink(size_t size) { size_ = size < size_ ? size : size_; }
+  void Clear();
+  char* Data() { return data_; }
+  size_t Size() const { return size_; }
+  std::string_view View() const { return {data_, size_}; }
+
+ private:
+  char* data_ = nullptr;
+  size_t size_ = 0;
+  size_t block_ = 0;  // bytes of the big block; 0 when the bytes live in small_
+  std::string small_;
+};

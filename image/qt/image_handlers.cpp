@@ -1,6 +1,76 @@
 // Tree image commands of the main window.
+#include <QApplication>
+#include <QFile>
+
 #include "app/Unit1.h"
+#include "image/tree_image.h"
+#include "platform/qt/qt_text.h"
 
-void TRamulixcn::N48Click(QObject* Sender) {}
+namespace {
 
-void TRamulixcn::N49Click(QObject* Sender) {}
+// The wait cursor while a command that may take a while runs.
+class TWaitCursor {
+ public:
+  TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+// File names and the system's reasons are in the local 8-bit encoding; a format's reason may
+// quote the object name from the file, which is code page 1251.
+QString FailureText(const TStatus& s, const std::string& fileName, bool saving) {
+  std::string text = ImageFailureMessage(s, fileName, saving);
+  if (s.Kind() == TStatusKind::skBadFormat || s.Kind() == TStatusKind::skTooLarge)
+    return ToQString(text);
+  return QString::fromLocal8Bit(text.c_str());
+}
+
+}  // namespace
+
+void TRamulixcn::N48Click(QObject*) {
+  SaveDialog1.Title = QStringLiteral("Сохранить образ");
+  SaveDialog1.DefaultExt = QStringLiteral("sve");
+  SaveDialog1.Filter = QStringLiteral("Файл образа (*.sve)|*.sve");
+  if (!SaveDialog1.Execute(this)) return;
+  // The format holds 255 bytes of a node's text: cutting longer ones is the user's choice.
+  if (uint32_t cut = CountLongImageTexts(Nodes)) {
+    QString text = QStringLiteral(
+                       "Узлов с текстом длиннее 255 байт: %1.\n"
+                       "В образе их тексты будут обрезаны до 255 байт.\n\n"
+                       "Сохранить образ?")
+                       .arg(cut);
+    if (MessageBox(this, text, QStringLiteral("Внимание!"), QMessageBox::Question,
+                   QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+      return;
+  }
+  // The view fills its part of the window; its size is what it has now.
+  TTreeViewProps props = Nodes.ViewProps();
+  props.Left = props.Top = 0;
+  props.Width = TreeView1->width();
+  props.Height = TreeView1->height();
+  TStatus s;
+  {
+    TWaitCursor wait;
+    s = SaveTreeImage(Nodes, props, SaveDialog1.FileName);
+  }
+  if (!s)
+    MessageBox(this, FailureText(s, SaveDialog1.FileName, true), windowTitle(),
+               QMessageBox::Critical, QMessageBox::Ok);
+}
+
+void TRamulixcn::N49Click(QObject* Sender) {
+  ImageLoadFailed = false;
+  OpenDialog2.Title = QStringLiteral("Выбрать файл образа");
+  OpenDialog2.Filter = QStringLiteral("Файл образа (*.sve)|*.sve");
+  if (Sender && !OpenDialog2.Execute(this)) return;
+  // The file is read and checked whole before the tree changes: a failure leaves it as it was.
+  TStatus s;
+  {
+    TWaitCursor wait;
+    s = LoadTreeImage(OpenDialog2.FileName, Nodes, SourceList);
+  }
+  if (!s) {
+    ImageLoadFailed = true;
+    MessageBox(this, FailureText(s, OpenDialog2.FileName, false), windowTitle(),
+               QMessageBox::Critical, QMessageBox::Ok);
+  }
+}

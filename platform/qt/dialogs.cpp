@@ -64,7 +64,8 @@ bool TFileDialog::Execute(QWidget* parent) {
   if (ExecuteHook) return ExecuteHook(*this);
   QFileDialog d(parent, Title, InitialDir, QtFilter(Filter));
   d.setAcceptMode(kind_ == dkSave ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-  d.setFileMode(kind_ == dkSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  d.setFileMode(kind_ == dkSave || !FileMustExist ? QFileDialog::AnyFile
+                                                  : QFileDialog::ExistingFile);
   if (kind_ == dkSave && !OverwritePrompt) d.setOption(QFileDialog::DontConfirmOverwrite);
   if (!DefaultExt.isEmpty()) d.setDefaultSuffix(DefaultExt);
   if (!FileName.empty()) d.selectFile(QFile::decodeName(FileName.c_str()));

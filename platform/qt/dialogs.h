@@ -37,6 +37,7 @@ class TFileDialog {
   QString InitialDir = QStringLiteral(".");
   QString DefaultExt;  // without the dot; appended to a chosen name that has none (save)
   bool OverwritePrompt = false;
+  bool FileMustExist = true;  // open: only an existing file can be chosen
   // The chosen file as the file system spells it (local 8-bit bytes, not code page 1251),
   // ready for the file functions of the core.
   std::string FileName;

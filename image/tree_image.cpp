@@ -1,0 +1,306 @@
+#include "image/tree_image.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "platform/file_writer.h"
+
+namespace {
+
+constexpr std::string_view kSignature = "TPF0";
+constexpr std::string_view kClassName = "TTreeView";
+// A record: size field, four image indexes, data slot, child count, text length, text.
+constexpr size_t kRecordHead = 29;
+constexpr int32_t kMinRecordSize = 25;  // the record's bytes after its size field, empty text
+constexpr int32_t kMaxRecordSize = kMinRecordSize + int32_t(kMaxImageText);
+// A node's level takes 24 bits.
+constexpr uint32_t kMaxLevel = (uint32_t{1} << 24) - 1;
+// The largest image a reader takes: the node block's length has 4 bytes; the properties are
+// short.
+constexpr uint64_t kMaxImageFile = (uint64_t{1} << 32) + (uint64_t{16} << 20);
+// The written data slot of a node that holds a menu entry: any nonzero value does.
+constexpr uint32_t kFilledSlot = 1;
+
+TStatus ReadError() {
+  return {TStatusKind::skBadFormat, "Stream read error"};
+}
+
+TStatus FormatError() {
+  return {TStatusKind::skBadFormat, "Invalid stream format"};
+}
+
+uint32_t StoredLength(const TTreeNode* n) {
+  return uint32_t(std::min(n->Text().size(), kMaxImageText));
+}
+
+// Walks the records of a node block in order, depth first, without recursion, checking every
+// count and size against the bytes that remain. For each record: add(level, text). Returns the
+// number of records through count.
+template <typename Add>
+TStatus WalkNodeBlock(std::string_view block, std::string_view objectName, uint32_t& count,
+                      Add add) {
+  auto invalid = [&] {
+    return TStatus(TStatusKind::skBadFormat,
+                   PropertyErrorText(objectName, kItemsData, "Invalid property value"));
+  };
+  TStreamReader r(block);
+  auto roots = int32_t(r.Int32());
+  if (!r.Ok()) return ReadError();
+  if (roots < 0) return invalid();
+  // Records announced and not yet read; each takes at least kRecordHead bytes, so a count that
+  // the rest cannot hold fails at once rather than after a long walk.
+  uint64_t pending = uint32_t(roots);
+  if (pending * kRecordHead > r.Left()) return ReadError();
+  // left[d]: children still to come at depth d (depth 0: the roots).
+  std::vector<uint32_t> left{uint32_t(roots)};
+  count = 0;
+  while (!left.empty()) {
+    if (left.back() == 0) {
+      left.pop_back();
+      continue;
+    }
+    --left.back();
+    --pending;
+    auto level = uint32_t(left.size() - 1);
+    std::string_view head = r.Bytes(kRecordHead);
+    if (!r.Ok()) return ReadError();
+    auto size = int32_t(GetLE32(head.data()));
+    auto kids = int32_t(GetLE32(head.data() + 24));
+    auto length = uint8_t(head[28]);
+    if (size < kMinRecordSize || size > kMaxRecordSize || size != kMinRecordSize + length ||
+        kids < 0)
+      return invalid();
+    std::string_view text = r.Bytes(length);
+    if (!r.Ok()) return ReadError();
+    pending += uint32_t(kids);
+    if (pending * kRecordHead > r.Left()) return ReadError();
+    if (kids > 0 && level >= kMaxLevel)
+      return {TStatusKind::skTooLarge, PropertyErrorText(objectName, kItemsData, "Tree too deep")};
+    add(level, text);
+    ++count;
+    if (kids > 0) left.push_back(uint32_t(kids));
+  }
+  if (r.Left() != 0) return invalid();
+  return {};
+}
+
+}  // namespace
+
+uint32_t CountLongImageTexts(TTreeNodes& nodes) {
+  uint32_t n = 0;
+  for (uint32_t i = 0, count = nodes.Count(); i < count; ++i)
+    n += nodes.At(i)->Text().size() > kMaxImageText;
+  return n;
+}
+
+TStatus BuildTreeImage(TTreeNodes& nodes, const TTreeViewProps& props, TByteBuffer& out) {
+  const uint32_t count = nodes.Count();
+  uint64_t blockSize = 4;
+  for (uint32_t i = 0; i < count; ++i) blockSize += kRecordHead + StoredLength(nodes.At(i));
+  if (count && blockSize > UINT32_MAX)
+    return {TStatusKind::skTooLarge, "The tree is too large for an image file"};
+
+  std::string head;
+  TStreamWriter w(head);
+  w.Bytes(kSignature);
+  w.ShortString(kClassName);
+  w.ShortString(props.Name);
+  WriteImageProps(w, props);
+  if (count) {
+    w.ShortString(kItemsData);
+    w.BinaryHeader(uint32_t(blockSize));
+  } else {
+    blockSize = 0;
+  }
+  char* p;
+  try {
+    p = out.Allocate(head.size() + blockSize + 2);
+  } catch (const std::bad_alloc&) {
+    return {TStatusKind::skOutOfMemory, "Out of memory"};
+  }
+  std::memcpy(p, head.data(), head.size());
+  p += head.size();
+  if (count) {
+    PutLE32(p, nodes.RootCount());
+    p += 4;
+    // Pre-order is the format's record order: parents first, then their children.
+    for (uint32_t i = 0; i < count; ++i) {
+      const TTreeNode* n = nodes.At(i);
+      uint32_t length = StoredLength(n);
+      PutLE32(p, uint32_t(kMinRecordSize) + length);
+      PutLE32(p + 4, 0);            // image index
+      PutLE32(p + 8, 0);            // selected image index
+      PutLE32(p + 12, UINT32_MAX);  // state image index: none
+      PutLE32(p + 16, UINT32_MAX);  // overlay image index: none
+      PutLE32(p + 20, n->Data() ? kFilledSlot : 0);
+      PutLE32(p + 24, n->Count());
+      p[28] = char(length);
+      std::memcpy(p + kRecordHead, n->Text().data(), length);
+      p += kRecordHead + length;
+    }
+  }
+  p[0] = 0;  // end of properties
+  p[1] = 0;  // end of child objects
+  return {};
+}
+
+TStatus SaveTreeImage(TTreeNodes& nodes, const TTreeViewProps& props, const std::string& fileName) {
+  TByteBuffer image;
+  if (TStatus s = BuildTreeImage(nodes, props, image); !s) return s;
+  TSafeFileWriter file;
+  if (TStatus s = file.Open(fileName); !s) return s;
+  // In pieces below the writer's buffer size, so that it copies each piece once.
+  constexpr size_t kPiece = size_t{512} << 10;
+  std::string_view bytes = image.View();
+  for (size_t at = 0; at < bytes.size(); at += kPiece) file.Write(bytes.substr(at, kPiece));
+  return file.Commit();
+}
+
+TStatus ParseTreeImage(std::string_view bytes, const TTreeViewProps& start, TTreeImage& image) {
+  image = TTreeImage();
+  image.Props = start;
+  TStreamReader r(bytes);
+  std::string_view signature = r.Bytes(kSignature.size());
+  if (!r.Ok()) return ReadError();
+  if (signature != kSignature) return FormatError();
+  // A flag byte may stand before the class name; with bit 0x02 an integer value follows it.
+  if (uint8_t flags = r.Peek(); r.Ok() && (flags & 0xF0) == 0xF0) {
+    r.Byte();
+    if (flags & 0x02) {
+      TImageValue v;
+      bool known = ReadImageValue(r, v);
+      if (!r.Ok()) return ReadError();
+      if (!known || (v.Tag != vaInt8 && v.Tag != vaInt16 && v.Tag != vaInt32)) return FormatError();
+    }
+  }
+  image.ClassName = r.ShortString();
+  image.ObjectName = r.ShortString();
+  if (!r.Ok()) return ReadError();
+  image.Props.Name = std::string(image.ObjectName);
+  // The properties, up to the empty path that ends them. Each entry takes at least two bytes,
+  // so the list cannot outgrow the file.
+  for (;;) {
+    std::string_view path = r.ShortString();
+    if (!r.Ok()) return ReadError();
+    if (path.empty()) break;
+    TImageProperty p{path, {}};
+    bool known = ReadImageValue(r, p.Value);
+    if (!r.Ok()) return ReadError();
+    if (!known)
+      return {TStatusKind::skBadFormat,
+              PropertyErrorText(image.ObjectName, path, "Invalid property value")};
+    if (TStatus s = ApplyImageProperty(p, image.ObjectName, image.Props); !s) return s;
+    if (p.Value.Tag == vaBinary) {  // "Items.Data"; a later one replaces an earlier one
+      image.NodeBlock = p.Value.Block;
+      image.HasNodeBlock = true;
+    }
+    image.Properties.push_back(std::move(p));
+  }
+  // The view has no child objects: their list is empty.
+  uint8_t end = r.Byte();
+  if (!r.Ok()) return ReadError();
+  if (end != 0) return FormatError();
+  // Bytes after the end are not part of the view and are not read.
+  if (image.HasNodeBlock)
+    return WalkNodeBlock(image.NodeBlock, image.ObjectName, image.NodeCount,
+                         [](uint32_t, std::string_view) {});
+  return {};
+}
+
+void PutTreeImage(const TTreeImage& image, TTreeNodes& nodes, TMenuEntryList& sourceList) {
+  // Gathered first: should this fail, nothing has changed yet.
+  std::vector<TMenuEntry*> held;
+  for (uint32_t i = 0, n = nodes.Count(); i < n; ++i)
+    if (TMenuEntry* e = nodes.At(i)->Data()) held.push_back(e);
+  {
+    struct TUpdate {
+      TTreeNodes& nodes;
+      ~TUpdate() { nodes.EndUpdate(); }
+    } update{nodes};
+    nodes.BeginUpdate();
+    nodes.Clear();
+    ReleaseEntries(std::move(held));
+    try {
+      if (image.HasNodeBlock) {
+        // The walk was checked: levels go down one at a time and up any number.
+        TTreeNode* last = nullptr;
+        uint32_t lastLevel = 0;
+        uint32_t count = 0;
+        WalkNodeBlock(image.NodeBlock, image.ObjectName, count,
+                      [&](uint32_t level, std::string_view text) {
+                        TTreeNode* parent = last;
+                        for (uint32_t up = lastLevel + 1; up > level && parent; --up)
+                          parent = parent->Parent();
+                        last = nodes.AddChild(parent, text);
+                        lastLevel = level;
+                      });
+      }
+      for (uint32_t i = 0, n = nodes.RootCount(); i < n; ++i)
+        AddSourceListEntry(sourceList, nodes.Root(i));
+    } catch (...) {
+      // The old tree is gone by now: an empty tree rather than a part of the new one.
+      for (uint32_t i = 0, n = nodes.RootCount(); i < n; ++i) ReleaseEntry(nodes.Root(i)->Data());
+      nodes.Clear();
+      throw;
+    }
+    if (TTreeNode* first = nodes.GetFirstNode()) {
+      nodes.Select(first);
+      nodes.SetTopItem(first);
+    }
+  }
+  // After the bulk update, which holds back every other notice.
+  nodes.SetViewProps(image.Props);
+}
+
+TStatus ReadTreeImageFile(const std::string& fileName, const TTreeViewProps& start,
+                          TByteBuffer& bytes, TTreeImage& image) {
+  TStatus s = ReadWholeFile(fileName, kMaxImageFile, bytes);
+  if (s.Kind() == TStatusKind::skTooLarge) return FormatError();
+  if (!s) return s;
+  return ParseTreeImage(bytes.View(), start, image);
+}
+
+TStatus LoadTreeImageBytes(std::string_view bytes, TTreeNodes& nodes, TMenuEntryList& sourceList) {
+  try {
+    TTreeImage image;
+    if (TStatus s = ParseTreeImage(bytes, nodes.ViewProps(), image); !s) return s;
+    PutTreeImage(image, nodes, sourceList);
+  } catch (const std::bad_alloc&) {
+    return {TStatusKind::skOutOfMemory, "Out of memory"};
+  }
+  return {};
+}
+
+TStatus LoadTreeImage(const std::string& fileName, TTreeNodes& nodes, TMenuEntryList& sourceList) {
+  TByteBuffer bytes;
+  TStatus s = ReadWholeFile(fileName, kMaxImageFile, bytes);
+  if (s.Kind() == TStatusKind::skTooLarge) return FormatError();
+  if (!s) return s;
+  return LoadTreeImageBytes(bytes.View(), nodes, sourceList);
+}
+
+std::string ImageFailureMessage(const TStatus& status, std::string_view fileName, bool saving) {
+  std::string name(fileName);
+  std::string why = status.Reason().empty() ? "" : "\n" + status.Reason();
+  switch (status.Kind()) {
+    case TStatusKind::skOk:
+      return {};
+    case TStatusKind::skNotFound:
+    case TStatusKind::skAccess:
+    case TStatusKind::skNotRegular:
+    case TStatusKind::skOpenFailed:
+      return "Cannot open file " + name + why;
+    case TStatusKind::skCreateFailed:
+      return "Cannot create file " + name + why;
+    case TStatusKind::skWriteFailed:
+      return "Stream write error" + why;
+    case TStatusKind::skReadFailed:
+      return "Stream read error" + why;
+    case TStatusKind::skOutOfMemory:
+      return "Out of memory";
+    default:
+      return status.Reason().empty() ? (saving ? "Stream write error" : "Invalid stream format")
+                                     : status.Reason();
+  }
+}

@@ -1,0 +1,76 @@
+// Tree image files: the whole node tree and the look of the tree view in one file, written and
+// read in the platform's component stream format. No Qt.
+//
+// A load reads and checks the whole file before it touches the tree: a file that is missing,
+// not an image, truncated or corrupt leaves the tree, its menu entries and its view properties
+// exactly as they were. A save goes through the safe file writer: a save that fails leaves an
+// existing file as it was.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "image/image_props.h"
+#include "platform/menu_entries.h"
+#include "platform/status.h"
+#include "platform/tree_nodes.h"
+#include "platform/whole_file.h"
+
+// The longest node text the format holds; longer texts are stored cut to this.
+constexpr size_t kMaxImageText = 255;
+
+// The number of node texts longer than kMaxImageText.
+uint32_t CountLongImageTexts(TTreeNodes& nodes);
+
+// The whole image of nodes with the look props (written as given: the caller puts the view's
+// place and size in), built in out. skTooLarge when the node block would not fit the format's
+// 4-byte length.
+TStatus BuildTreeImage(TTreeNodes& nodes, const TTreeViewProps& props, TByteBuffer& out);
+
+// Builds the image and writes it to fileName through the safe file writer. skCreateFailed: the
+// file could not be created or may not be written; skWriteFailed: writing or replacing failed.
+// Either way an existing file is as it was (unless the writer had to write it in place).
+TStatus SaveTreeImage(TTreeNodes& nodes, const TTreeViewProps& props, const std::string& fileName);
+
+// What a checked image holds. Views point into the bytes that were parsed.
+struct TTreeImage {
+  std::string_view ClassName, ObjectName;
+  std::vector<TImageProperty> Properties;  // in file order
+  TTreeViewProps Props;                    // the starting props with every property applied
+  bool HasNodeBlock = false;               // the file has "Items.Data"
+  std::string_view NodeBlock;
+  uint32_t NodeCount = 0;
+};
+
+// Parses and checks a whole image: signature, names, every property against the view's settings
+// and the whole node block. Nothing is allocated beyond what the bytes can hold; the node block is
+// walked without recursion. skBadFormat on failure, the reason in the platform's words
+// ("Invalid stream format", "Stream read error", "Error reading TreeView1.Indent: Invalid
+// property value"); skTooLarge for a tree deeper than a node's level can count.
+TStatus ParseTreeImage(std::string_view bytes, const TTreeViewProps& start, TTreeImage& image);
+
+// Puts a checked image into the tree: every menu entry held in a data slot is released, every
+// node goes, the image's nodes come in (collapsed, empty data slots), the first node is selected
+// and on top, each source root gets its source-list entry in tree order, and the view takes the
+// image's props. One bulk update. Throws std::bad_alloc either before it changed anything or,
+// when building the new tree fails, after leaving the tree empty.
+void PutTreeImage(const TTreeImage& image, TTreeNodes& nodes, TMenuEntryList& sourceList);
+
+// Reads fileName whole, parses and checks it, and only then replaces the tree with it. On
+// failure the tree, the lists and the props are untouched, except after a failed allocation
+// while the new tree is built: the tree is then left empty.
+TStatus LoadTreeImage(const std::string& fileName, TTreeNodes& nodes, TMenuEntryList& sourceList);
+
+// The same for an image already in memory.
+TStatus LoadTreeImageBytes(std::string_view bytes, TTreeNodes& nodes, TMenuEntryList& sourceList);
+
+// Reading without loading, keeping the read bytes and the parsed image for the caller (the dump).
+TStatus ReadTreeImageFile(const std::string& fileName, const TTreeViewProps& start,
+                          TByteBuffer& bytes, TTreeImage& image);
+
+// The window's message for a failed load or save, in the platform's words: "Cannot open file
+// %s", "Cannot create file %s", "Stream write error", "Stream read error", or the format's
+// reason.
+std::string ImageFailureMessage(const TStatus& status, std::string_view fileName, bool saving);
