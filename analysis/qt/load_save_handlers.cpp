@@ -67,8 +67,8 @@ void TRamulixcn::N6Click(QObject*) {
   TStatus outcome = WriteSource(Nodes, root, *Settings, SaveDialog1.FileName,
                                 [&](double percent) { progress.Show(percent); });
   SetStatusText(QString());
-  // Unlike the silent original, a file that cannot be written is reported: the user must know
-  // that the new text is not there.
+  // A file that cannot be written is reported: the user must know that the new text is not
+  // there.
   if (!outcome) {
     QString name = QString::fromLocal8Bit(SaveDialog1.FileName.c_str());
     QString text = outcome.Kind() == TStatusKind::skCreateFailed

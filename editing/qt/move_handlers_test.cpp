@@ -88,7 +88,7 @@ TEST_F(MoveHandlers, ClickEndsTheDragOfMoveAndDuplicate) {
   EXPECT_FALSE(Drag()->Dragging());
   EXPECT_EQ(DumpTree(w.Nodes), "r{a{a1} c} s{b d}");
 
-  // "Д&ублировать": the copy is carried, the original stays.
+  // "Д&ублировать": the copy is carried, the copied branch stays.
   w.Nodes.Select(Node("a"));
   Key(Qt::Key_F5);
   ASSERT_TRUE(Drag()->Dragging());
