@@ -69,6 +69,18 @@ void TSourceView::Refill(uint32_t position) {
   }
 }
 
+namespace {
+
+// Whether the rule at list index i may act in scan state `state`, entered by the rule at k.
+bool PassesState(uint16_t state, uint16_t control, uint32_t i, uint32_t k) {
+  if (control & rcAnyState) return true;
+  if (state == ssNormal) return true;
+  if ((state & control) == 0) return false;
+  return (state == ssRegionB && i <= k) || (state == ssRegionA && i < k);
+}
+
+}  // namespace
+
 void TRuleIndex::Reset() {
   candidates_.clear();
   delimiters_.clear();
@@ -77,6 +89,12 @@ void TRuleIndex::Reset() {
   std::fill(std::begin(canStart_), std::end(canStart_), false);
   std::fill(std::begin(canStartInWord_), std::end(canStartInWord_), false);
   std::fill(std::begin(sure_), std::end(sure_), nullptr);
+  std::fill(std::begin(sureQuiet_), std::end(sureQuiet_), nullptr);
+  std::fill(std::begin(startsAlone_), std::end(startsAlone_), false);
+  std::fill(std::begin(pairs_), std::end(pairs_), 0);
+  regions_.clear();
+  lastRegion_ = 0;
+  lastStops_ = nullptr;
 }
 
 void TRuleIndex::Build(TTokenRule* rules) {
@@ -87,7 +105,15 @@ void TRuleIndex::Build(TTokenRule* rules) {
   for (const TTokenRule* r = rules; r; r = r->Next) {
     if (!usable(r)) continue;
     uint8_t b = uint8_t(r->Bytes[0]);
-    if (r->Flags & rfScan) ++counts[b];
+    if (r->Flags & rfScan) {
+      ++counts[b];
+      if (r->Length == 1) {
+        startsAlone_[b] = true;
+      } else {
+        const uint32_t pair = uint32_t(b) << 8 | uint8_t(r->Bytes[1]);
+        pairs_[pair >> 6] |= uint64_t(1) << (pair & 63);
+      }
+    }
     if (r->Flags & rfDelimiter) ++delimiterCounts[b];
     // A delimiter that needs a word start still marks what follows when it is rejected.
     if ((r->Flags & rfScan) && (!(r->Flags & rfAtStart) || (r->Flags & rfDelimiter)))
@@ -115,9 +141,32 @@ void TRuleIndex::Build(TTokenRule* rules) {
   }
   for (int b = 0; b < 256; ++b) {
     const TEntry* first = start_[b] < start_[b + 1] ? &candidates_[start_[b]] : nullptr;
-    if (first && first->Rule->Length == 1 && !(first->Rule->Flags & (rfAtStart | rfAtEnd)))
+    if (first && first->Rule->Length == 1 && !(first->Rule->Flags & (rfAtStart | rfAtEnd))) {
       sure_[b] = first;
+      if (first->Quiet &&
+          !(first->Rule->Control & (rcEnterA | rcLeaveA | rcToggleB | rcEnterB | rcLeaveB)))
+        sureQuiet_[b] = first;
+    }
   }
+}
+
+const bool* TRuleIndex::FindRegionStops(uint32_t key) {
+  for (const auto& region : regions_)
+    if (region->Key == key) return region->Stops;
+  if (regions_.size() >= kMaxRegions) return nullptr;
+  auto region = std::make_unique<TRegion>();
+  region->Key = key;
+  const uint16_t state = uint16_t(key >> 16), k = uint16_t(key);
+  for (int b = 0; b < 256; ++b) {
+    region->Stops[b] = false;
+    for (const TEntry* e = Begin(uint8_t(b)); e != End(uint8_t(b)); ++e)
+      if (PassesState(state, e->Rule->Control, e->Index, k)) {
+        region->Stops[b] = true;
+        break;
+      }
+  }
+  regions_.push_back(std::move(region));
+  return regions_.back()->Stops;
 }
 
 namespace {
@@ -154,14 +203,6 @@ inline bool SameTail(const std::string& token, const uint8_t* p, uint32_t n) {
 uint8_t EventFromBits(uint16_t bits) {
   static const uint8_t kEvents[4] = {srLine, srClose, srOpen, srToken};
   return kEvents[bits & 3];
-}
-
-// Whether the rule at list index i may act in scan state `state`, entered by the rule at k.
-bool PassesState(uint16_t state, uint16_t control, uint32_t i, uint32_t k) {
-  if (control & rcAnyState) return true;
-  if (state == ssNormal) return true;
-  if ((state & control) == 0) return false;
-  return (state == ssRegionB && i <= k) || (state == ssRegionA && i < k);
 }
 
 }  // namespace
@@ -219,6 +260,7 @@ const TRuleEntry* TParse::FindRule(const uint8_t* window, uint32_t n) {
       return sure;
     }
   }
+  if (!index.MayStart(window, n)) return nullptr;
   for (const TRuleIndex::TEntry* e = index.Begin(window[0]); e != index.End(window[0]); ++e) {
     TTokenRule& r = *e->Rule;
     const uint32_t length = r.Length;
@@ -355,18 +397,43 @@ uint8_t TParse::NextRun(const uint8_t** bytes, uint32_t* count) {
 
 uint8_t TParse::NextBatch(std::string& text, uint32_t maxSteps, TScanBatch& batch) {
   batch = TScanBatch();
-  auto took = [&](uint32_t steps, uint32_t firstPosition) {
-    if (batch.Steps == 0) batch.FirstPosition = firstPosition;
-    batch.Steps += steps;
+  // Counted in locals: the appends below are calls that the compiler must assume can see batch.
+  uint32_t steps = 0, firstPosition = 0;
+  auto took = [&](uint32_t n, uint32_t position) {
+    if (steps == 0) firstPosition = position;
+    steps += n;
   };
-  auto stop = [&](uint8_t result, uint32_t count) {
-    batch.Stopped = true;
-    batch.Bytes = ReadBuffer;
-    batch.Count = count;
-    return result;
+  // Appended bytes that stand next to each other in the view are collected as one stretch and
+  // appended at once: most steps pass on exactly the bytes they stepped over.
+  const uint8_t* spanBegin = nullptr;
+  uint32_t spanLength = 0;
+  auto add = [&](const uint8_t* p, uint32_t n) {
+    if (p == spanBegin + spanLength) {
+      spanLength += n;
+      return;
+    }
+    if (spanLength) text.append(reinterpret_cast<const char*>(spanBegin), spanLength);
+    spanBegin = p;
+    spanLength = n;
+  };
+  // Before anything that may move the view, and before returning.
+  auto flush = [&] {
+    if (spanLength) text.append(reinterpret_cast<const char*>(spanBegin), spanLength);
+    spanBegin = nullptr;
+    spanLength = 0;
+  };
+  // The step that stops the batch, if one does.
+  uint8_t result = srChar;
+  bool stopped = false;
+  uint32_t stopCount = 0;
+  auto stop = [&](uint8_t r, uint32_t count) {
+    result = r;
+    stopped = true;
+    stopCount = count;
   };
   const bool canRun = ReadBuffer && BufferSize && Rules && RuleCount && impl_->View.IsOpen();
   const uint32_t stepWindow = std::min(BufferSize, TSourceView::MaxWindow);
+  TRuleIndex& index = impl_->Index;
   // The bytes from Position on, as far as they are buffered. While at least stepWindow of them
   // are at hand, a rule search sees exactly the window a single step would read.
   const uint8_t* window = nullptr;
@@ -375,29 +442,74 @@ uint8_t TParse::NextBatch(std::string& text, uint32_t maxSteps, TScanBatch& batc
     window += n;
     avail -= n;
   };
-  while (batch.Steps < maxSteps) {
-    const uint32_t left = maxSteps - batch.Steps;
+  while (steps < maxSteps) {
+    const uint32_t left = maxSteps - steps;
     if (!canRun || PendingRule) {
+      flush();
       uint32_t count = BufferSize;
-      const uint8_t result = NextToken(ReadBuffer, &count);
+      const uint8_t r = NextToken(ReadBuffer, &count);
       avail = 0;
-      if (result != srChar && result != srToken) return stop(result, result == srEnd ? 0 : count);
+      if (r != srChar && r != srToken) {
+        stop(r, r == srEnd ? 0 : count);
+        break;
+      }
       took(1, Position);
       text.append(reinterpret_cast<const char*>(ReadBuffer), count);
       continue;
     }
     if (avail < stepWindow) {
+      flush();
       window = impl_->View.Window(
           Position, std::min(std::max(stepWindow, left), TSourceView::MaxWindow), &avail);
-      if (avail == 0) return stop(srEnd, 0);
+      if (avail == 0) {
+        stop(srEnd, 0);
+        break;
+      }
     }
-    const uint32_t run =
-        impl_->Index.PlainRun(window, std::min(avail, left), Position == 0 || AfterDelimiter);
+    if (State != ssNormal) {
+      // Inside a region most rules cannot act, so most bytes are plain there whatever follows.
+      if (const bool* stops = index.RegionStops(State, StateRuleIndex)) {
+        if (const uint32_t run = TRuleIndex::RunUntil(stops, window, 0, std::min(avail, left))) {
+          AfterDelimiter = false;
+          took(run, Position + 1);
+          Position += run;
+          add(window, run);
+          consume(run);
+          continue;
+        }
+      }
+    }
+    // A one-byte token that acts wherever its byte stands and reports nothing: both halves of
+    // its step at once, without a rule search.
+    if (const TRuleEntry* sure = index.SureQuiet(window[0]); sure && State == ssNormal && left >= 2) {
+      const TTokenRule& rule = *sure->Rule;
+      AfterDelimiter = rule.Flags & rfDelimiter;
+      if ((EventBits & 3) == 3) EventBits = 0;
+      took(1, Position);
+      ++Position;
+      if (!(rule.Control & rcDropText)) add(window, 1);
+      consume(1);
+      if (rule.Control & rcSkipRepeats) {
+        const uint8_t b = uint8_t(rule.Bytes[0]);
+        uint32_t repeats = 0;
+        while (repeats < avail && window[repeats] == b) ++repeats;
+        Position += repeats;
+        consume(repeats);
+        if (avail == 0) {
+          flush();
+          bool viewMoved = false;
+          SkipRepeats(&rule, nullptr, 0, &viewMoved);
+        }
+      }
+      took(1, Position);
+      continue;
+    }
+    const uint32_t run = index.PlainRun(window, std::min(avail, left), Position == 0 || AfterDelimiter);
     if (run > 0) {
       AfterDelimiter = false;
       took(run, Position + 1);
       Position += run;
-      text.append(reinterpret_cast<const char*>(window), run);
+      add(window, run);
       consume(run);
       continue;
     }
@@ -405,7 +517,7 @@ uint8_t TParse::NextBatch(std::string& text, uint32_t maxSteps, TScanBatch& batc
     if (!found) {
       AfterDelimiter = false;
       took(1, ++Position);
-      text += char(window[0]);
+      add(window, 1);
       consume(1);
       continue;
     }
@@ -415,30 +527,36 @@ uint8_t TParse::NextBatch(std::string& text, uint32_t maxSteps, TScanBatch& batc
       // Both halves report srToken and leave the event bits as the first clearing left them.
       if ((EventBits & 3) == 3) EventBits = 0;
       took(1, Position);
-      if (batch.Steps == maxSteps) {
+      if (steps == maxSteps) {
         PendingRule = rule;
         break;
       }
       const uint32_t start = Position;
       Position += length;
+      if (!(rule->Control & rcDropText)) add(window, length);
       if (rule->Control & rcSkipRepeats) {
+        // The token's bytes are appended first: the repeats may move the view.
+        flush();
         bool viewMoved = false;
         SkipRepeats(rule, window + length, avail - length, &viewMoved);
         if (viewMoved) avail = 0;
       }
       if (avail) consume(Position - start);
       took(1, Position);
-      if (!(rule->Control & rcDropText)) text.append(rule->Bytes.data(), length);
       continue;
     }
     const uint8_t announced = Announce(rule);
     if (announced != srToken) {
       CopyToken(ReadBuffer, window, length);
-      return stop(announced, 0);
+      {
+        stop(announced, 0);
+        break;
+      }
     }
     took(1, Position);
-    if (batch.Steps == maxSteps) break;
+    if (steps == maxSteps) break;
     // The emission at once; the token's bytes are the rule's own.
+    flush();
     const uint32_t start = Position;
     uint32_t count = 0;
     bool viewMoved = false;
@@ -449,10 +567,21 @@ uint8_t TParse::NextBatch(std::string& text, uint32_t maxSteps, TScanBatch& batc
       consume(Position - start);
     if (emitted != srToken) {
       CopyToken(ReadBuffer, reinterpret_cast<const uint8_t*>(rule->Bytes.data()), length);
-      return stop(emitted, count);
+      {
+        stop(emitted, count);
+        break;
+      }
     }
     took(1, Position);
     text.append(rule->Bytes.data(), count);
   }
-  return srChar;
+  flush();
+  batch.Steps = steps;
+  batch.FirstPosition = firstPosition;
+  if (stopped) {
+    batch.Stopped = true;
+    batch.Bytes = ReadBuffer;
+    batch.Count = stopCount;
+  }
+  return result;
 }

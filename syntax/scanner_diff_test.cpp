@@ -411,6 +411,11 @@ TEST_F(ScannerDiffTest, BatchesMatchTheSteps) {
   std::vector<TTokenRule> rules = RichRules(rng);
   rules.push_back(Rule(" ", rfScan | rfDelimiter, rcSkipRepeats | rcAnyState));
   CheckBatches(7, rules, RichInput(rng, (1u << 20) + 5000), 512);
+  // Repeats of a one-byte token that acts anywhere, running past the bytes buffered at once.
+  rules.insert(rules.begin(), Rule(" ", rfScan | rfDelimiter, rcSkipRepeats));
+  std::string input = RichInput(rng, (1u << 20) + 5000);
+  input.replace((1u << 20) - 1000, 2000, std::string(2000, ' '));
+  CheckBatches(8, rules, input, 512);
 }
 
 }  // namespace

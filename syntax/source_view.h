@@ -70,6 +70,18 @@ class TRuleIndex {
   // The first candidate for byte b when it is a one-byte token with no word-start or word-end
   // condition, so that it is a candidate wherever b stands; null otherwise.
   const TEntry* Sure(uint8_t b) const { return sure_[b]; }
+  // Sure(b) when that rule is also quiet and changes no scan state: in the normal state its
+  // whole step is known from b alone.
+  const TEntry* SureQuiet(uint8_t b) const { return sureQuiet_[b]; }
+  // Whether some scanning rule could match the n bytes at p by their first two bytes (the
+  // bytes of one-byte tokens count alone), so that most bytes no rule starts with are
+  // answered without walking the candidates.
+  bool MayStart(const uint8_t* p, uint32_t n) const {
+    if (startsAlone_[p[0]]) return true;
+    if (n < 2) return false;
+    const uint32_t pair = uint32_t(p[0]) << 8 | p[1];
+    return pairs_[pair >> 6] >> (pair & 63) & 1;
+  }
   // The number of bytes from p (at most n) that are plain for sure: no scanning rule that could
   // act there starts with them. atWordStart: the first byte is at the start of the data or
   // right after a delimiter. After a plain byte every rule that needs a word start and is no
@@ -81,7 +93,10 @@ class TRuleIndex {
       if (n == 0 || canStart_[p[0]]) return 0;
       i = 1;
     }
-    const bool* stop = canStartInWord_;
+    return RunUntil(canStartInWord_, p, i, n);
+  }
+  // The end of the run of bytes from p[i] on (up to n) that are not in stop.
+  static uint32_t RunUntil(const bool* stop, const uint8_t* p, uint32_t i, uint32_t n) {
     for (; i + 4 <= n; i += 4) {
       if (stop[p[i]]) return i;
       if (stop[p[i + 1]]) return i + 1;
@@ -91,6 +106,17 @@ class TRuleIndex {
     while (i < n && !stop[p[i]]) ++i;
     return i;
   }
+  // The bytes that start some scanning rule able to act in a region state entered by the rule
+  // at list index k: every other byte is a plain byte there. Built when first asked for; null
+  // once tables for kMaxRegions regions are held (a caller then searches the rules as usual).
+  const bool* RegionStops(uint16_t state, uint16_t k) {
+    const uint32_t key = uint32_t(state) << 16 | k;
+    if (key == lastRegion_ && lastStops_) return lastStops_;
+    lastRegion_ = key;
+    lastStops_ = FindRegionStops(key);
+    return lastStops_;
+  }
+  static constexpr size_t kMaxRegions = 64;
   // Whether the room bytes at p begin with a delimiter token.
   bool DelimiterAt(const uint8_t* p, uint32_t room) const {
     if (room == 0) return false;
@@ -106,9 +132,20 @@ class TRuleIndex {
   std::vector<const TTokenRule*> delimiters_;
   uint32_t start_[257] = {};
   const TEntry* sure_[256] = {};
+  const TEntry* sureQuiet_[256] = {};
+  bool startsAlone_[256] = {};  // a one-byte scanning token is b
+  uint64_t pairs_[65536 / 64] = {};  // some longer scanning token starts with these two bytes
   bool canStart_[256] = {};
   bool canStartInWord_[256] = {};  // some scanning rule starts with b and needs no word start
   uint32_t delimiterStart_[257] = {};
+  const bool* FindRegionStops(uint32_t key);
+  struct TRegion {
+    uint32_t Key;
+    bool Stops[256];
+  };
+  std::vector<std::unique_ptr<TRegion>> regions_;
+  uint32_t lastRegion_ = 0;
+  const bool* lastStops_ = nullptr;
 };
 
 struct TParse::Impl {
