@@ -371,7 +371,8 @@ uint32_t TParse::TakePlainRun(const uint8_t** bytes, uint32_t most) {
   uint32_t avail = 0;
   const uint8_t* window = impl_->View.Window(Position, want, &avail);
   const uint32_t run =
-      impl_->Index.PlainRun(window, std::min(avail, want), Position == 0 || AfterDelimiter);
+      impl_->Index.PlainRun(window, std::min(avail, want), Position == 0 || AfterDelimiter,
+                            std::min({avail, BufferSize, TSourceView::MaxWindow}));
   if (run > 0) {
     AfterDelimiter = false;
     Position += run;
@@ -504,7 +505,8 @@ uint8_t TParse::NextBatch(std::string& text, uint32_t maxSteps, TScanBatch& batc
       took(1, Position);
       continue;
     }
-    const uint32_t run = index.PlainRun(window, std::min(avail, left), Position == 0 || AfterDelimiter);
+    const uint32_t run = index.PlainRun(window, std::min(avail, left), Position == 0 || AfterDelimiter,
+                                        std::min(avail, stepWindow));
     if (run > 0) {
       AfterDelimiter = false;
       took(run, Position + 1);

@@ -87,10 +87,12 @@ class TRuleIndex {
   // right after a delimiter. After a plain byte every rule that needs a word start and is no
   // delimiter is rejected without a trace (it leaves the after-delimiter mark false, as the
   // plain byte did), so inside a word only the bytes of the other rules end the run.
-  uint32_t PlainRun(const uint8_t* p, uint32_t n, bool atWordStart) const {
+  // room: the bytes a rule search at p would see (at least n); a word start that no rule
+  // begins with by its first two bytes is plain too.
+  uint32_t PlainRun(const uint8_t* p, uint32_t n, bool atWordStart, uint32_t room) const {
     uint32_t i = 0;
     if (atWordStart) {
-      if (n == 0 || canStart_[p[0]]) return 0;
+      if (n == 0 || (canStart_[p[0]] && MayStart(p, room))) return 0;
       i = 1;
     }
     return RunUntil(canStartInWord_, p, i, n);
