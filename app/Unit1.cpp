@@ -66,7 +66,7 @@ class TRamulixcn::TEntryMirror : public TMenuEntryObserver {
 
   void EntryAdded(TMenuEntryList*, size_t index) override {
     TMenuEntry* e = list_->At(index);
-    auto* a = new QAction(ToQString(e->Caption), menu_);
+    auto* a = new QAction(ShownQString(e->Caption), menu_);
     a->setObjectName(QString::fromStdString(e->Name));
     a->setProperty("MenuEntry", QVariant::fromValue(static_cast<void*>(e)));
     QObject::connect(a, &QAction::triggered, form_, [f = form_, a] { f->MItem(a); });
@@ -245,6 +245,7 @@ void TRamulixcn::CreateMenus() {
   Item(m, N33, "N33", QStringLiteral("&Фон"), scShift | F(9), &T::N33Click);
   Separator(m, N45, "N45");
   Item(m, N46, "N46", QStringLiteral("&Отступы"), scShift | scCtrl | F(9), &T::N46Click);
+  Item(m, N52, "N52", QStringLiteral("UTF-&8"), 0, &T::N52Click)->setCheckable(true);
 
   SubMenu(nullptr, N42, "N42", QStringLiteral("&Закладки"));
   m = N42->menu();

@@ -95,7 +95,7 @@ class TRamulixcn : public QMainWindow {
   QAction *N1, *N2, *N3, *N4, *N5, *N6, *N7, *N8, *N9, *N10, *N11, *N12, *N13, *N14, *N15, *N16,
       *N17, *N18, *N19, *N20, *N21, *N22, *N23, *N24, *N25, *N26, *N27, *N28, *N29, *N30, *N31,
       *N32, *N33, *N34, *N35, *N36, *N37, *N38, *N39, *N40, *N41, *N42, *N43, *N44, *N45, *N46,
-      *N47, *N48, *N49, *N50, *N51;
+      *N47, *N48, *N49, *N50, *N51, *N52;
 
   // Shown for every message box of the program; replace in tests. Returns the button chosen.
   using TMessageBoxFn = std::function<QMessageBox::StandardButton(
@@ -188,6 +188,8 @@ class TRamulixcn : public QMainWindow {
   void N9Click(QObject* Sender);
   void N33Click(QObject* Sender);
   void N46Click(QObject* Sender);
+  // Shows and types node texts as UTF-8 instead of code page 1251 (platform/shown_text.h).
+  void N52Click(QObject* Sender);
   // Node text is drawn syntax-coloured by TreeView1 itself (TTreeView::SetHighlighter, wired in
   // the constructor to Parse and TextScale).
   // --- Tree image (image/qt/image_handlers.cpp) ---

@@ -88,7 +88,7 @@ void TRamulixmisc1::FormShow() {
   QStringList names;
   std::vector<std::string> bytes = BookmarkNames(*bookmarks_);
   names.reserve(static_cast<qsizetype>(bytes.size()));
-  for (const std::string& name : bytes) names.push_back(ToQString(name));
+  for (const std::string& name : bytes) names.push_back(ShownQString(name));
   KeepingEditText(ComboBox1, [&] {
     ComboBox1->clear();
     ComboBox1->addItems(names);
@@ -96,12 +96,12 @@ void TRamulixmisc1::FormShow() {
 }
 
 void TRamulixmisc1::SetEditBytes(std::string_view bytes) {
-  ComboBox1->setEditText(ToQString(bytes));
+  ComboBox1->setEditText(ShownQString(bytes));
 }
 
 void TRamulixmisc1::Button1Click() {
   std::string name;
-  if (!FromQString(ComboBox1->currentText(), name)) return;
+  if (!TypedBytes(ComboBox1->currentText(), name)) return;
   if (AddBookmark(*nodes_, *bookmarks_, name)) accept();
 }
 

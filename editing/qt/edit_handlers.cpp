@@ -5,7 +5,7 @@
 #include "app/Unit1.h"
 #include "editing/node_commands.h"
 #include "editing/qt/node_editor.h"
-#include "platform/code_page.h"
+#include "platform/qt/qt_text.h"
 
 namespace {
 // Hands the tree view's character keys to TreeView1KeyPress and passes them on unchanged.
@@ -18,9 +18,10 @@ class TKeyPressFilter : public QObject {
     if (e->type() == QEvent::KeyPress && watched == form_->TreeView1 &&
         form_->TreeView1->hasFocus()) {
       QString text = static_cast<QKeyEvent*>(e)->text();
-      uint8_t byte;
-      if (text.size() == 1 && UnicodeToCp1251(text[0].unicode(), byte)) {
-        char key = static_cast<char>(byte);
+      std::string bytes;
+      // A key whose character takes one byte in the chosen text mode.
+      if (text.size() == 1 && TypedBytes(text, bytes) && bytes.size() == 1) {
+        char key = bytes[0];
         form_->TreeView1KeyPress(form_->TreeView1, key);
       }
     }

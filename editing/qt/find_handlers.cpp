@@ -12,14 +12,14 @@ void TRamulixcn::N22Click(QObject*) {
 void TRamulixcn::ReplaceDialog1Find(QObject*) {
   std::string what;
   // The fields refuse characters without a byte; a text that still has one matches nothing.
-  if (!FromQString(ReplaceDialog1->FindText(), what)) return;
+  if (!TypedBytes(ReplaceDialog1->FindText(), what)) return;
   FindNext(Nodes, what);
 }
 
 void TRamulixcn::ReplaceDialog1Replace(QObject*) {
   std::string what, with;
-  if (!FromQString(ReplaceDialog1->FindText(), what) ||
-      !FromQString(ReplaceDialog1->ReplaceText(), with))
+  if (!TypedBytes(ReplaceDialog1->FindText(), what) ||
+      !TypedBytes(ReplaceDialog1->ReplaceText(), with))
     return;
   if (ReplaceInSelected(Nodes, what, with)) TreeView1->viewport()->update();
 }

@@ -7,6 +7,9 @@
 #include <QPushButton>
 
 #include "app/Unit1.h"
+#include "platform/qt/tree_model.h"
+#include "platform/qt/tree_view.h"
+#include "platform/shown_text.h"
 #include "tests/tree_text.h"
 
 namespace {
@@ -105,3 +108,25 @@ TEST_F(FindDialog, FieldsRefuseCharactersWithoutAByte) {
 }
 
 }  // namespace
+
+// With UTF-8 on, find and replace texts are UTF-8 bytes and the menu captions of the source list
+// follow the mode at once.
+TEST_F(FindDialog, Utf8FindReplaceAndCaptions) {
+  w.Nodes.SetText(Find(w.Nodes, "xa2"), "// \xD0\xBF\xD1\x80\xD0\xB8");  // "// при"
+  w.N52->trigger();
+  ASSERT_TRUE(w.N52->isChecked());
+  w.Nodes.Select(w.Nodes.Root(0));
+  w.N22->trigger();
+  w.ReplaceDialog1->SetFindText(QStringLiteral("при"));
+  w.ReplaceDialog1->SetReplaceText(QStringLiteral("ок中"));
+  Press("FindNext");
+  EXPECT_EQ(Selected(), "// \xD0\xBF\xD1\x80\xD0\xB8");
+  Press("Replace");
+  EXPECT_EQ(Selected(), "// \xD0\xBE\xD0\xBA\xE4\xB8\xAD");
+  EXPECT_EQ(w.TreeView1->Model()->data(w.TreeView1->Model()->IndexOf(w.Nodes.Selected())),
+            QStringLiteral("// ок中"));
+  w.N52->trigger();
+  EXPECT_FALSE(w.N52->isChecked());
+  EXPECT_EQ(CurrentTextMode(), TTextMode::Cp1251);
+  EXPECT_EQ(Selected(), "// \xD0\xBE\xD0\xBA\xE4\xB8\xAD") << "bytes stay bytes";
+}

@@ -14,7 +14,7 @@ QString Cp1251RefusalText(const QString& text) {
 }
 
 QValidator::State TCp1251Validator::validate(QString& text, int&) const {
-  return FirstCharacterWithoutByte(text) < 0 ? Acceptable : Intermediate;
+  return FirstTypedCharacterWithoutBytes(text) < 0 ? Acceptable : Intermediate;
 }
 
 void TCp1251Validator::fixup(QString& text) const {
@@ -86,7 +86,7 @@ void TNodeEditDelegate::setEditorData(QWidget* editor, const QModelIndex& index)
   auto* e = qobject_cast<QLineEdit*>(editor);
   TTreeNode* node = model_->NodeOf(index);
   if (!e || !node) return;
-  e->setText(ToQString(node->Text()));
+  e->setText(ShownQString(node->Text()));
   e->setModified(false);
 }
 
@@ -97,7 +97,7 @@ void TNodeEditDelegate::setModelData(QWidget* editor, QAbstractItemModel*,
   // Untouched: the node keeps its bytes as they are, whatever the editor made of them.
   if (!e || !node || !e->isModified()) return;
   std::string bytes;
-  if (!FromQString(e->text(), bytes)) {
+  if (!TypedBytes(e->text(), bytes)) {
     Report(e, Cp1251RefusalText(e->text()));
     return;
   }

@@ -92,6 +92,42 @@ TEST_F(NodeEditor, TypedTextIsStoredAsCp1251Bytes) {
   EXPECT_TRUE(messages.isEmpty());
 }
 
+// Both text modes: what the editor shows, that an untouched edit keeps every byte (invalid UTF-8
+// included), and that typed Cyrillic becomes the mode's bytes.
+TEST_F(NodeEditor, TextModesShowAndStore) {
+  struct TMode {
+    ~TMode() { SetTextMode(TTextMode::Cp1251); }
+  } restore;
+  const struct {
+    TTextMode Mode;
+    std::string Bytes;
+    std::u16string Shown;
+    std::string Typed;  // the bytes of "ж"
+  } cases[] = {
+      {TTextMode::Utf8, "// \xD0\xBF\xD1\x80\xD0\xB8", u"// при", "\xD0\xB6"},
+      {TTextMode::Utf8, "\xEF\xF0\xE8 \xD0", u"при Р", "\xD0\xB6"},
+      {TTextMode::Utf8, "\xF0\x9F\x98\x80", u"\U0001F600", "\xD0\xB6"},
+      {TTextMode::Cp1251, "\xD0\xBF\xD1\x80", u"РїСЂ", "\xE6"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Bytes);
+    SetTextMode(c.Mode);
+    t.SetText(t.Selected(), c.Bytes);
+    QLineEdit* e = Edit();
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->text(), QString::fromStdU16String(c.Shown));
+    Confirm(e);
+    EXPECT_EQ(t.Selected()->Text(), c.Bytes);
+    e = Edit();
+    ASSERT_NE(e, nullptr);
+    e->end(false);
+    QTest::keyClicks(e, QString::fromUtf16(u"ж"));
+    Confirm(e);
+    EXPECT_EQ(t.Selected()->Text().substr(t.Selected()->Text().size() - c.Typed.size()), c.Typed);
+  }
+  EXPECT_TRUE(messages.isEmpty());
+}
+
 TEST_F(NodeEditor, CharacterOutsideTheCodePageIsRefusedWithAMessage) {
   QLineEdit* e = Edit();
   ASSERT_NE(e, nullptr);

@@ -19,7 +19,7 @@ class TCodePageValidator : public QValidator {
       : QValidator(edit), edit_(edit), onRefused_(std::move(onRefused)) {}
 
   State validate(QString& text, int&) const override {
-    if (FirstCharacterWithoutByte(text) < 0) return Acceptable;
+    if (FirstTypedCharacterWithoutBytes(text) < 0) return Acceptable;
     bool queued = !pending_.isEmpty();
     pending_ = CodePageRefusalText(text, CannotTypeConsequence());
     if (!queued)
@@ -46,10 +46,14 @@ class TCodePageValidator : public QValidator {
 }  // namespace
 
 QString CodePageRefusalText(const QString& text, const QString& consequence) {
-  qsizetype i = FirstCharacterWithoutByte(text);
+  qsizetype i = FirstTypedCharacterWithoutBytes(text);
   if (i < 0) return {};
   // A character beyond the basic plane is a surrogate pair: show it whole.
   qsizetype len = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+  // In UTF-8 only half of a surrogate pair has no bytes.
+  if (CurrentTextMode() == TTextMode::Utf8)
+    return QStringLiteral("Символ U+%1 не входит в UTF-8: %2.")
+        .arg(QString::number(text[i].unicode(), 16).toUpper(), consequence);
   return QStringLiteral("Символ «%1» не входит в кодовую страницу 1251: %2.")
       .arg(text.mid(i, len), consequence);
 }

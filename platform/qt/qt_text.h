@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/code_page.h"
+#include "platform/shown_text.h"
 
 inline QString ToQString(std::string_view bytes) {
   std::u16string u = Cp1251ToUtf16(bytes);
@@ -36,4 +37,26 @@ inline std::string ToBytes(const QString& text) {
     out.push_back(UnicodeToCp1251(c.unicode(), b) ? static_cast<char>(b) : '?');
   }
   return out;
+}
+
+// Node texts and what is named or found among them (source and bookmark captions, find and
+// replace texts, bookmark names) go through the chosen text mode of shown_text.h instead.
+inline QString ShownQString(std::string_view bytes) {
+  std::u16string u = BytesToDisplay(bytes);
+  return QString::fromUtf16(u.data(), static_cast<qsizetype>(u.size()));
+}
+
+inline std::u16string_view Utf16Of(const QString& text) {
+  return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size())};
+}
+
+// Index of the first character of typed text that has no bytes in the mode, or -1.
+inline qsizetype FirstTypedCharacterWithoutBytes(const QString& text) {
+  size_t i = FirstUnitWithoutBytes(Utf16Of(text), CurrentTextMode());
+  return i == std::u16string_view::npos ? -1 : static_cast<qsizetype>(i);
+}
+
+// False when the text holds a character that has no bytes in the mode.
+inline bool TypedBytes(const QString& text, std::string& out) {
+  return DisplayToBytes(Utf16Of(text), out);
 }

@@ -51,7 +51,7 @@ bool TTreeModel::hasChildren(const QModelIndex& parent) const {
 QVariant TTreeModel::data(const QModelIndex& index, int role) const {
   TTreeNode* n = NodeOf(index);
   if (!n) return {};
-  if (role == Qt::DisplayRole || role == Qt::EditRole) return ToQString(n->Text());
+  if (role == Qt::DisplayRole || role == Qt::EditRole) return ShownQString(n->Text());
   return {};
 }
 

@@ -7,6 +7,7 @@
 
 #include "platform/code_page.h"
 #include "platform/qt/qt_look.h"
+#include "platform/shown_text.h"
 #include "syntax/parse.h"
 #include "view/text_scale.h"
 
@@ -44,6 +45,7 @@ void TNodePainter::BeginPaint(const TNodeLook& look) {
   glyphRun_.setRawFont(rawFont_);
   pens_.clear();
   defaultPen_ = QPen(look.Text);
+  markPen_ = QPen(look.Palette.color(QPalette::Disabled, QPalette::Text));
 }
 
 // Pens are kept per colour for the repaint, so a piece costs no allocation; a syntax file has
@@ -86,7 +88,14 @@ void TNodePainter::PaintRow(QPainter& p, const TNodeRow& row) {
   }
 
   highlighter_.Begin(row.Text);
-  if (glyphsUsable_ && DrawGlyphs(p, row.Text, left, textTop)) return;
+  // The glyph per byte is a glyph per character only in code page 1251 or for ASCII bytes.
+  const bool utf8 = CurrentTextMode() == TTextMode::Utf8;
+  if (glyphsUsable_ && (!utf8 || IsAscii(row.Text)) && DrawGlyphs(p, row.Text, left, textTop))
+    return;
+  if (utf8) {
+    PaintUtf8Row(p, row.Text, left, textTop);
+    return;
+  }
 
   // The text as characters: code page 1251 maps each byte to one UTF-16 unit, so piece offsets
   // carry over unchanged.
@@ -104,6 +113,35 @@ void TNodePainter::PaintRow(QPainter& p, const TNodeRow& row) {
   }
 }
 
+// Pieces are cut at byte offsets; each is drawn as the characters whose first byte it holds, so a
+// cut inside a character never splits it. Invalid bytes are drawn in the mark colour.
+void TNodePainter::PaintUtf8Row(QPainter& p, std::string_view bytes, int left, int top) {
+  std::u16string u = BytesToDisplay(bytes, TTextMode::Utf8, &invalid_, &unitAt_);
+  text_ = QString::fromUtf16(u.data(), static_cast<qsizetype>(u.size()));
+  p.setFont(scaledFont_);
+  int x = left;
+  THighlightPiece piece;
+  while (x < look_.ClipRight && highlighter_.Next(piece)) {
+    size_t from = std::min<size_t>(piece.Offset, bytes.size());
+    size_t to = std::min<size_t>(from + piece.Length, bytes.size());
+    uint32_t a = unitAt_[from];
+    const uint32_t b = unitAt_[to];
+    while (a < b && x < look_.ClipRight) {
+      uint32_t e = a;
+      const bool bad = invalid_[a];
+      while (e < b && invalid_[e] == bad) ++e;
+      WritePiece(p, QStringView(text_).mid(a, e - a), bad ? markPen_ : PenFor(piece), x, top);
+      a = e;
+    }
+  }
+}
+
+bool TNodePainter::IsAscii(std::string_view bytes) {
+  for (char c : bytes)
+    if (static_cast<uint8_t>(c) >= 0x80) return false;
+  return true;
+}
+
 // Writes one piece with its background filled, as an opaque text output does, and advances x by
 // its width. Of a piece that runs past the visible edge only what lies before the edge is laid out,
 // so long lines cost what is seen, not what they hold.
@@ -115,6 +153,7 @@ void TNodePainter::WritePiece(QPainter& p, QStringView piece, const QPen& pen, i
     int width = 0;
     qsizetype k = 0;
     while (k < piece.size() && width < room) width += fm.horizontalAdvance(piece[k++]);
+    if (k < piece.size() && piece[k - 1].isHighSurrogate()) ++k;  // a pair stays whole
     shown = k;
   }
   const QString s = QString::fromRawData(piece.data(), shown);

@@ -57,6 +57,8 @@ class TNodePainter {
  private:
   bool DrawGlyphs(QPainter& p, std::string_view text, int left, int top);
   void WritePiece(QPainter& p, QStringView piece, const QPen& pen, int& x, int top);
+  void PaintUtf8Row(QPainter& p, std::string_view bytes, int left, int top);
+  static bool IsAscii(std::string_view bytes);
   const QPen& PenFor(const THighlightPiece& piece);
 
   const TParse* parse_ = nullptr;
@@ -68,7 +70,12 @@ class TNodePainter {
   THighlighter highlighter_;
   QPen defaultPen_;
   std::vector<std::pair<TColor, QPen>> pens_;
-  QString text_;  // the row's text as characters, one per byte, reused
+  QString text_;  // the row's text as characters, reused
+  // UTF-8 rows: per unit of text_ whether it stands for an invalid byte, and per byte offset the
+  // unit a piece starting there begins at (shown_text.h).
+  std::vector<bool> invalid_;
+  std::vector<uint32_t> unitAt_;
+  QPen markPen_;  // invalid bytes of a UTF-8 row
   // Glyph drawing: per byte of code page 1251 its glyph and advance in the scaled font.
   QRawFont rawFont_;
   bool glyphsUsable_ = false;

@@ -5,6 +5,7 @@
 #include <QImage>
 
 #include "platform/qt/tree_view.h"
+#include "platform/shown_text.h"
 #include "syntax/parse.h"
 #include "tests/pixels.h"
 #include "tests/tree_text.h"
@@ -149,3 +150,42 @@ TEST_F(NodeDrawing, BackgroundFontColourAndIndentComeFromTheViewProps) {
 }
 
 }  // namespace
+
+// UTF-8 rows: a rule made of UTF-8 bytes paints its characters, a rule that cuts a character in
+// two does not break the row, and bytes that are not UTF-8 show in the mark colour.
+TEST_F(NodeDrawing, Utf8RowsArePaintedAsCharacters) {
+  struct TMode {
+    ~TMode() { SetTextMode(TTextMode::Cp1251); }
+  } restore;
+  SetTextMode(TTextMode::Utf8);
+  AddRule(parse, "\xD0\xB5\xD1\x81\xD0\xBB\xD0\xB8", rfPaint | rfAtStart | rfAtEnd,
+          0x00FF0000);  // "если"
+  nodes.SetText(b, "\xD0\xB5\xD1\x81\xD0\xBB\xD0\xB8 x");
+  QImage image = Render();
+  EXPECT_GT(Count(image, Item(b), kBlue), 10);
+  // Shown as characters: narrower than the same bytes through code page 1251.
+  QRect utf8 = InkOf(image, b);
+  SetTextMode(TTextMode::Cp1251);
+  view.viewport()->update();
+  QRect cp = InkOf(Render(), b);
+  EXPECT_LT(utf8.width(), cp.width());
+  SetTextMode(TTextMode::Utf8);
+
+  // A rule of one lead byte cuts "ж" (D0 B6) after its first byte: the character is drawn whole
+  // with the piece that holds its first byte.
+  AddRule(parse, "\xD0", rfPaint, 0x00FF0000);
+  nodes.SetText(b, "\xD0\xB6\xD0\xB6\xD0\xB6");
+  view.viewport()->update();
+  QRect ink = InkOf(Render(), b);
+  EXPECT_FALSE(ink.isEmpty());
+  EXPECT_GT(Count(Render(), Item(b), kBlue), 10);
+
+  // Code page 1251 bytes are not UTF-8: marked.
+  const QRgb mark = view.palette().color(QPalette::Disabled, QPalette::Text).rgb();
+  nodes.SetText(b, "ok");
+  view.viewport()->update();
+  const int before = Count(Render(), Item(b), mark);
+  nodes.SetText(b, "ok \xEF\xF0\xE8\xE2\xE5\xF2");
+  view.viewport()->update();
+  EXPECT_GT(Count(Render(), Item(b), mark), before + 10);
+}

@@ -7,6 +7,9 @@
 #include <optional>
 
 #include "app/Unit1.h"
+#include "platform/menu_entries.h"
+#include "platform/qt/qt_text.h"
+#include "platform/qt/tree_view.h"
 #include "view/Unit5.h"
 #include "view/text_scale.h"
 #include "view/view_settings.h"
@@ -58,4 +61,17 @@ void TRamulixcn::N46Click(QObject*) {
   Ramulixmisc2->CSpinEdit1->setValue(Nodes.ViewProps().Indent);
   Ramulixmisc2->CSpinEdit2->setValue(TextScalePercent(TextScale));
   ShowModal(Ramulixmisc2);
+}
+
+void TRamulixcn::N52Click(QObject* Sender) {
+  std::optional<bool> on = Toggle(Sender);
+  if (!on) return;
+  SetTextMode(*on ? TTextMode::Utf8 : TTextMode::Cp1251);
+  // Captions of the source list and the bookmarks are names of bytes as well.
+  for (QAction* menu : {N38, N42})
+    for (QAction* a : menu->menu()->actions())
+      if (auto* e = static_cast<TMenuEntry*>(a->property("MenuEntry").value<void*>()))
+        a->setText(ShownQString(e->Caption));
+  TreeView1->doItemsLayout();
+  TreeView1->viewport()->update();
 }

@@ -1,0 +1,53 @@
+// How node texts (bytes) are shown and typed: through code page 1251 or as UTF-8. The bytes never
+// change by being shown; only the characters on screen and the bytes a typed character becomes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class TTextMode : uint8_t { Cp1251, Utf8 };
+
+// The mode the whole program shows node texts in; code page 1251 at start-up.
+TTextMode CurrentTextMode();
+void SetTextMode(TTextMode mode);
+
+// Length of the valid UTF-8 sequence that starts at bytes[at] (1..4), with its code point in
+// `code`; 0 when the byte there starts none (a stray continuation byte, an overlong form, a
+// surrogate, a value past U+10FFFF, or a sequence cut short).
+size_t Utf8SequenceAt(std::string_view bytes, size_t at, char32_t& code);
+
+// One shown character: its bytes and whether it stands for a single byte that is not valid UTF-8
+// (shown as the code page 1251 character of that byte, marked).
+struct TShownChar {
+  uint32_t Offset = 0;
+  uint8_t Length = 0;
+  bool Invalid = false;
+  char32_t Code = 0;
+};
+
+// The characters the bytes show as in `mode`, in order; they cover every byte once.
+std::vector<TShownChar> ShownCharacters(std::string_view bytes, TTextMode mode);
+
+// The text as UTF-16 in `mode`; `invalid`, when given, gets one flag per UTF-16 unit (true for
+// units that stand for an invalid byte) and `unitAt` one entry per byte offset 0..size: the index
+// of the first unit of the first character that starts at or after that offset. A piece of bytes
+// [a, b) is drawn as the units [unitAt[a], unitAt[b]): a character belongs to the piece that holds
+// its first byte, so a piece boundary inside a character never splits it.
+std::u16string BytesToDisplay(std::string_view bytes, TTextMode mode,
+                              std::vector<bool>* invalid = nullptr,
+                              std::vector<uint32_t>* unitAt = nullptr);
+inline std::u16string BytesToDisplay(std::string_view bytes) {
+  return BytesToDisplay(bytes, CurrentTextMode());
+}
+
+// Index of the first UTF-16 unit of `text` that has no bytes in `mode`, or npos.
+size_t FirstUnitWithoutBytes(std::u16string_view text, TTextMode mode);
+
+// Typed text to bytes; false (and `out` incomplete) when a character has no bytes in `mode`.
+bool DisplayToBytes(std::u16string_view text, TTextMode mode, std::string& out);
+inline bool DisplayToBytes(std::u16string_view text, std::string& out) {
+  return DisplayToBytes(text, CurrentTextMode(), out);
+}
