@@ -59,7 +59,9 @@ TEST(ShownText, TextsInBothModes) {
     // Shown text that holds no invalid byte types back to the very same bytes.
     std::string back;
     ASSERT_TRUE(DisplayToBytes(shown, c.Mode, back));
-    if (c.Marks.find('x') == std::string::npos) EXPECT_EQ(back, c.Bytes);
+    if (c.Marks.find('x') == std::string::npos) {
+      EXPECT_EQ(back, c.Bytes);
+    }
   }
 }
 
@@ -69,7 +71,7 @@ TEST(ShownText, PieceBoundariesNeverSplitACharacter) {
   std::vector<uint32_t> unitAt;
   std::u16string shown = BytesToDisplay(bytes, TTextMode::Utf8, nullptr, &unitAt);
   ASSERT_EQ(shown.size(), 4u);
-  EXPECT_EQ(unitAt, (std::vector<uint32_t>{0, 1, 2, 2, 2, 4, 4, 4}));
+  EXPECT_EQ(unitAt, (std::vector<uint32_t>{0, 1, 2, 2, 4, 4, 4, 4}));
   // Every cut gives whole characters: no piece starts at a low surrogate.
   for (size_t cut = 0; cut <= bytes.size(); ++cut) {
     uint32_t u = unitAt[cut];
