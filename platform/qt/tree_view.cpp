@@ -35,7 +35,9 @@ class TVisibleTextDelegate : public QStyledItemDelegate {
     qsizetype k = 0;
     while (k < text.size() && width <= room) width += fm.horizontalAdvance(text[k++]);
     // A few more characters than fit, so that what shows is laid out as in the whole text.
-    text.truncate(std::min(text.size(), k + 2));
+    qsizetype keep = std::min(text.size(), k + 2);
+    if (keep < text.size() && text[keep - 1].isHighSurrogate()) ++keep;  // a pair stays whole
+    text.truncate(keep);
   }
 };
 }  // namespace

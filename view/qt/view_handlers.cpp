@@ -2,6 +2,7 @@
 // control from it; the marks are never read back from the tree, so a loaded image that turns
 // lines off leaves them as they were.
 #include <QAction>
+#include <QMenu>
 #include <QStatusBar>
 #include <QToolBar>
 #include <optional>
