@@ -121,7 +121,7 @@ TEST_F(NodeEditor, TextModesShowAndStore) {
     e = Edit();
     ASSERT_NE(e, nullptr);
     e->end(false);
-    QTest::keyClicks(e, QString::fromUtf16(u"ж"));
+    e->insert(QString::fromUtf16(u"ж"));
     Confirm(e);
     EXPECT_EQ(t.Selected()->Text().substr(t.Selected()->Text().size() - c.Typed.size()), c.Typed);
   }
