@@ -57,6 +57,7 @@ const MenuRow kMenuRows[] = {
     {"N9", "&Шрифт", "Ctrl+F9", true, false},
     {"N33", "&Фон", "Shift+F9", true, false},
     {"N46", "&Отступы", "Ctrl+Shift+F9", true, false},
+    {"N52", "UTF-&8", "", true, false},
     {"N43", "&Модифицировать", "F11", true, false},
     {"N39", "&Развернуть", "Ctrl+Shift+F8", true, false},
     {"N41", "&Свернуть", "F8", true, false},
@@ -112,7 +113,7 @@ TEST_F(MainWindowTest, MenusHoldTheirItemsInOrder) {
   EXPECT_EQ(Captions(w.N16->menu()->actions()), (L{"&Листья", "&Узел"}));
   EXPECT_EQ(Captions(w.N26->menu()->actions()),
             (L{"&Линии", "&Узлы", "&Вершина", "-", "&Статус", "&Инструменты", "-", "&Шрифт", "&Фон",
-               "-", "&Отступы"}));
+               "-", "&Отступы", "UTF-&8"}));
   EXPECT_EQ(Captions(w.N42->menu()->actions()), (L{"&Модифицировать", "-"}));
   EXPECT_EQ(Captions(w.N38->menu()->actions()), (L{"&Развернуть", "&Свернуть", "-"}));
   EXPECT_EQ(Captions(w.N2->menu()->actions()), (L{"О &программе", "О &управлении", "О &авторе"}));

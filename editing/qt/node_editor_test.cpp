@@ -30,10 +30,12 @@ class NodeEditor : public testing::Test {
     view.show();
     t.Select(Find(t, "a"));
   }
-  // Opens the editor on the selected node; null when refused.
+  // Opens the editor on the selected node; null when refused. The view's own editor of the index:
+  // a closed one stays a child until its deferred deletion.
   QLineEdit* Edit() {
-    view.edit(view.Model()->IndexOf(t.Selected()));
-    return view.Editing() ? view.findChild<QLineEdit*>() : nullptr;
+    const QModelIndex index = view.Model()->IndexOf(t.Selected());
+    view.edit(index);
+    return view.Editing() ? qobject_cast<QLineEdit*>(view.indexWidget(index)) : nullptr;
   }
   void Confirm(QLineEdit* e) {
     QTest::keyClick(e, Qt::Key_Return);
@@ -102,12 +104,13 @@ TEST_F(NodeEditor, TextModesShowAndStore) {
     TTextMode Mode;
     std::string Bytes;
     std::u16string Shown;
-    std::string Typed;  // the bytes of "ж"
+    std::string Typed;  // the bytes after "ж" is typed at the end: the shown text in the mode
   } cases[] = {
-      {TTextMode::Utf8, "// \xD0\xBF\xD1\x80\xD0\xB8", u"// при", "\xD0\xB6"},
-      {TTextMode::Utf8, "\xEF\xF0\xE8 \xD0", u"при Р", "\xD0\xB6"},
-      {TTextMode::Utf8, "\xF0\x9F\x98\x80", u"\U0001F600", "\xD0\xB6"},
-      {TTextMode::Cp1251, "\xD0\xBF\xD1\x80", u"РїСЂ", "\xE6"},
+      {TTextMode::Utf8, "// \xD0\xBF\xD1\x80\xD0\xB8", u"// при",
+       "// \xD0\xBF\xD1\x80\xD0\xB8\xD0\xB6"},
+      {TTextMode::Utf8, "\xEF\xF0\xE8 \xD0", u"при Р", "\xD0\xBF\xD1\x80\xD0\xB8 \xD0\xA0\xD0\xB6"},
+      {TTextMode::Utf8, "\xF0\x9F\x98\x80", u"\U0001F600", "\xF0\x9F\x98\x80\xD0\xB6"},
+      {TTextMode::Cp1251, "\xD0\xBF\xD1\x80", u"РїСЂ", "\xD0\xBF\xD1\x80\xE6"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Bytes);
@@ -123,7 +126,7 @@ TEST_F(NodeEditor, TextModesShowAndStore) {
     e->end(false);
     e->insert(QString::fromUtf16(u"ж"));
     Confirm(e);
-    EXPECT_EQ(t.Selected()->Text().substr(t.Selected()->Text().size() - c.Typed.size()), c.Typed);
+    EXPECT_EQ(t.Selected()->Text(), c.Typed);
   }
   EXPECT_TRUE(messages.isEmpty());
 }
