@@ -165,6 +165,12 @@ void TTreeView::paintEvent(QPaintEvent* event) {
     look.Text = palette().color(QPalette::Text);
     look.Background = palette().color(QPalette::Base);
     look.Palette = QGuiApplication::palette();
+    // The colour group the view's style draws its rows with.
+    const QPalette::ColorGroup group = !isEnabled()       ? QPalette::Disabled
+                                       : isActiveWindow() ? QPalette::Active
+                                                          : QPalette::Inactive;
+    look.Highlight = palette().color(group, QPalette::Highlight);
+    look.HighlightedText = palette().color(group, QPalette::HighlightedText);
     look.Indent = indentation();
     look.ClipRight = viewport()->width();
     painter_->BeginPaint(look);

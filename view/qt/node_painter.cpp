@@ -46,6 +46,7 @@ void TNodePainter::BeginPaint(const TNodeLook& look) {
   pens_.clear();
   defaultPen_ = QPen(look.Text);
   markPen_ = QPen(look.Palette.color(QPalette::Disabled, QPalette::Text));
+  viewMetrics_.emplace(look.Font);
 }
 
 // Pens are kept per colour for the repaint, so a piece costs no allocation; a syntax file has
@@ -66,7 +67,12 @@ void TNodePainter::PaintRow(QPainter& p, const TNodeRow& row) {
     if (left < r.left())
       p.fillRect(QRect(left, r.top(), r.left() - left, r.height()), look_.Background);
   }
-  if (row.Selected || row.Focused || !metrics_) return;
+  if (!metrics_) return;
+  const bool utf8 = CurrentTextMode() == TTextMode::Utf8;
+  if (row.Selected || row.Focused) {
+    if (utf8 && !IsAscii(row.Text)) PaintMarkedViewRow(p, row);
+    return;
+  }
 
   // The text box: the text rectangle one pixel inwards on every side (right and bottom exclusive).
   int left = r.left() + 1;
@@ -89,7 +95,6 @@ void TNodePainter::PaintRow(QPainter& p, const TNodeRow& row) {
 
   highlighter_.Begin(row.Text);
   // The glyph per byte is a glyph per character only in code page 1251 or for ASCII bytes.
-  const bool utf8 = CurrentTextMode() == TTextMode::Utf8;
   if (glyphsUsable_ && (!utf8 || IsAscii(row.Text)) && DrawGlyphs(p, row.Text, left, textTop))
     return;
   if (utf8) {
@@ -136,6 +141,44 @@ void TNodePainter::PaintUtf8Row(QPainter& p, std::string_view bytes, int left, i
   }
 }
 
+// A selected or focused row as the view writes it (its font, its colours), but with the bytes that
+// are not UTF-8 marked: on the selection in a colour halfway between its text and its background,
+// which stands out from both as the grey mark does on the tree's background. A row that is all
+// UTF-8 is left to the view.
+void TNodePainter::PaintMarkedViewRow(QPainter& p, const TNodeRow& row) {
+  std::u16string u = BytesToDisplay(row.Text, TTextMode::Utf8, &invalid_, nullptr);
+  if (std::find(invalid_.begin(), invalid_.end(), true) == invalid_.end()) return;
+  text_ = QString::fromUtf16(u.data(), static_cast<qsizetype>(u.size()));
+  const QColor back = row.Selected ? look_.Highlight : look_.Background;
+  const QColor ink = row.Selected ? look_.HighlightedText : look_.Text;
+  const QPen textPen(ink);
+  QPen markPen = markPen_;
+  if (row.Selected)
+    markPen = QPen(QColor((ink.red() + back.red()) / 2, (ink.green() + back.green()) / 2,
+                          (ink.blue() + back.blue()) / 2));
+  const QFontMetrics& fm = *viewMetrics_;
+  const QRect& r = row.TextRect;
+  // The view's text is erased inside the text box (its frame stays) and written again where the
+  // view centres it.
+  const int left = r.left() + 1;
+  const int right = std::min(r.left() + r.width() - 1, look_.ClipRight);
+  if (right > left) p.fillRect(QRect(left, r.top() + 1, right - left, r.height() - 2), back);
+  const int top = r.top() + (r.height() - fm.height()) / 2;
+  p.save();
+  p.setClipRect(QRect(left, r.top() + 1, std::max(right - left, 0), r.height() - 2));
+  p.setFont(look_.Font);
+  int x = left;
+  const auto n = static_cast<uint32_t>(text_.size());
+  for (uint32_t a = 0; a < n && x < look_.ClipRight;) {
+    uint32_t e = a;
+    const bool bad = invalid_[a];
+    while (e < n && invalid_[e] == bad) ++e;
+    WritePiece(p, fm, back, QStringView(text_).mid(a, e - a), bad ? markPen : textPen, x, top);
+    a = e;
+  }
+  p.restore();
+}
+
 bool TNodePainter::IsAscii(std::string_view bytes) {
   for (char c : bytes)
     if (static_cast<uint8_t>(c) >= 0x80) return false;
@@ -146,7 +189,11 @@ bool TNodePainter::IsAscii(std::string_view bytes) {
 // its width. Of a piece that runs past the visible edge only what lies before the edge is laid out,
 // so long lines cost what is seen, not what they hold.
 void TNodePainter::WritePiece(QPainter& p, QStringView piece, const QPen& pen, int& x, int top) {
-  const QFontMetrics& fm = *metrics_;
+  WritePiece(p, *metrics_, look_.Background, piece, pen, x, top);
+}
+
+void TNodePainter::WritePiece(QPainter& p, const QFontMetrics& fm, const QColor& back,
+                              QStringView piece, const QPen& pen, int& x, int top) {
   qsizetype shown = piece.size();
   int room = look_.ClipRight - x;
   if (piece.size() > 16) {
@@ -158,7 +205,7 @@ void TNodePainter::WritePiece(QPainter& p, QStringView piece, const QPen& pen, i
   }
   const QString s = QString::fromRawData(piece.data(), shown);
   int width = shown < piece.size() ? room : fm.horizontalAdvance(s);
-  p.fillRect(QRect(x, top, width, fm.height()), look_.Background);
+  p.fillRect(QRect(x, top, width, fm.height()), back);
   p.setPen(pen);
   p.drawText(QPoint(x, top + fm.ascent()), s);
   x += width;

@@ -1,6 +1,8 @@
 // Syntax-coloured drawing of node texts: after the tree view has drawn a row, the text of a node
 // that is neither selected nor focused is written again in pieces, each in the tree font's colour
-// or in the colour of the painted rule it matches, at TextScale times the font's height.
+// or in the colour of the painted rule it matches, at TextScale times the font's height. Selected
+// and focused rows keep the view's colours; in UTF-8 only their bytes that are not UTF-8 are
+// written again, marked.
 #pragma once
 
 #include <QColor>
@@ -40,6 +42,8 @@ struct TNodeLook {
   QColor Text;             // the tree font's colour: the default colour of pieces
   QColor Background;       // the tree's background
   QPalette Palette;        // for rule colours given as system colours
+  QColor Highlight;        // the background and text of a selected row as the view draws them
+  QColor HighlightedText;
   int Indent = 0;
   int ClipRight = 0;  // nothing at or right of this x is seen
 };
@@ -57,7 +61,10 @@ class TNodePainter {
  private:
   bool DrawGlyphs(QPainter& p, std::string_view text, int left, int top);
   void WritePiece(QPainter& p, QStringView piece, const QPen& pen, int& x, int top);
+  void WritePiece(QPainter& p, const QFontMetrics& fm, const QColor& back, QStringView piece,
+                  const QPen& pen, int& x, int top);
   void PaintUtf8Row(QPainter& p, std::string_view bytes, int left, int top);
+  void PaintMarkedViewRow(QPainter& p, const TNodeRow& row);
   static bool IsAscii(std::string_view bytes);
   const QPen& PenFor(const THighlightPiece& piece);
 
@@ -76,6 +83,7 @@ class TNodePainter {
   std::vector<bool> invalid_;
   std::vector<uint32_t> unitAt_;
   QPen markPen_;  // invalid bytes of a UTF-8 row
+  std::optional<QFontMetrics> viewMetrics_;  // the view's own font, for the rows it colours
   // Glyph drawing: per byte of code page 1251 its glyph and advance in the scaled font.
   QRawFont rawFont_;
   bool glyphsUsable_ = false;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QImage>
 
 #include "platform/qt/tree_view.h"
@@ -149,10 +150,8 @@ TEST_F(NodeDrawing, BackgroundFontColourAndIndentComeFromTheViewProps) {
   EXPECT_GT(Count(image, Item(d), qRgb(0, 0x80, 0)), 10);
 }
 
-}  // namespace
-
 // UTF-8 rows: a rule made of UTF-8 bytes paints its characters, a rule that cuts a character in
-// two does not break the row, and bytes that are not UTF-8 show in the mark colour.
+// two does not break the row, and bytes that are not UTF-8 show marked, selected or not.
 TEST_F(NodeDrawing, Utf8RowsArePaintedAsCharacters) {
   struct TMode {
     ~TMode() { SetTextMode(TTextMode::Cp1251); }
@@ -180,12 +179,41 @@ TEST_F(NodeDrawing, Utf8RowsArePaintedAsCharacters) {
   EXPECT_FALSE(ink.isEmpty());
   EXPECT_GT(Count(Render(), Item(b), kBlue), 10);
 
-  // Code page 1251 bytes are not UTF-8: marked.
-  const QRgb mark = view.palette().color(QPalette::Disabled, QPalette::Text).rgb();
-  nodes.SetText(b, "ok");
+  // Code page 1251 bytes are not UTF-8: marked in the grey of disabled text, and on the selection
+  // halfway between its text and its background.
+  const QRgb grey = QGuiApplication::palette().color(QPalette::Disabled, QPalette::Text).rgb();
+  const QPalette::ColorGroup group = view.isActiveWindow() ? QPalette::Active : QPalette::Inactive;
+  const QColor on = view.palette().color(group, QPalette::HighlightedText);
+  const QColor off = view.palette().color(group, QPalette::Highlight);
+  const QRgb onSelection = qRgb((on.red() + off.red()) / 2, (on.green() + off.green()) / 2,
+                                (on.blue() + off.blue()) / 2);
+  ASSERT_NE(grey, view.palette().color(QPalette::Text).rgb());
+  const struct {
+    const char* Bytes;
+    bool Marked;
+  } rows[] = {{"ok \xD0\xBE\xD0\xBA", false}, {"ok \xEF\xF0\xE8\xE2\xE5\xF2", true}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Bytes);
+    nodes.SetText(b, row.Bytes);
+    nodes.Select(Find(nodes, "s"));
+    QImage image = Render();
+    EXPECT_EQ(Count(image, Item(b), grey) > 10, row.Marked);
+    nodes.Select(b);
+    image = Render();
+    EXPECT_EQ(Count(image, Item(b), onSelection) > 10, row.Marked);
+    EXPECT_GT(Count(image, Item(b), off.rgb()), 10) << "the selection stays";
+    EXPECT_GT(Count(image, Item(b), on.rgb()), 10) << "\"ok\" in the selection's text colour";
+  }
+  // Marked or not, a selected row shows the same characters where the view writes them (a pixel
+  // apart at most: the marked row is written run by run).
+  nodes.SetText(b, "ok \xEF\xF0\xE8");
+  const QRect marked = InkBox(Render(), Item(b), off.rgb());
+  SetTextMode(TTextMode::Cp1251);
   view.viewport()->update();
-  const int before = Count(Render(), Item(b), mark);
-  nodes.SetText(b, "ok \xEF\xF0\xE8\xE2\xE5\xF2");
-  view.viewport()->update();
-  EXPECT_GT(Count(Render(), Item(b), mark), before + 10);
+  const QRect plain = InkBox(Render(), Item(b), off.rgb());
+  EXPECT_EQ(marked.left(), plain.left());
+  EXPECT_EQ(marked.top(), plain.top());
+  EXPECT_NEAR(marked.right(), plain.right(), 1);
 }
+
+}  // namespace
