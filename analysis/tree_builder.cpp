@@ -104,10 +104,14 @@ class Builder {
       return;
     }
     if (pendingOpens_ && pendingCloses_ && hooks_.BothPending) {
-      // Let observers see a consistent tree while the message is up.
+      // Let observers see a consistent tree while the message is up; the bracket is opened
+      // again however the hook ends.
       nodes_.EndUpdate();
+      struct TReopen {
+        TTreeNodes& nodes;
+        ~TReopen() { nodes.BeginUpdate(); }
+      } reopen{nodes_};
       hooks_.BothPending();
-      nodes_.BeginUpdate();
     }
     if (pendingOpens_ > 0) {
       if (pendingOpens_ == 1 && r == srLine) {
@@ -162,13 +166,46 @@ class Builder {
 TTreeNode* LoadSourceTree(TParse& parse, const TSettings& settings, TTreeNodes& nodes,
                           TMenuEntryList& sourceList, const std::string& fileName,
                           const TBuildHooks& hooks) {
-  if (!parse.OpenSource(fileName.c_str())) return nullptr;
-  nodes.BeginUpdate();
-  TTreeNode* root = nodes.AddChild(nullptr, fileName);
-  AddSourceListEntry(sourceList, root);
-  nodes.Select(root);
-  Builder(parse, settings, nodes, hooks).Run(root);
-  parse.CloseSource();
-  nodes.EndUpdate();
+  TTreeNode* root = nullptr;
+  LoadSourceTree(parse, settings, nodes, sourceList, fileName, root, hooks);
   return root;
+}
+
+TStatus LoadSourceTree(TParse& parse, const TSettings& settings, TTreeNodes& nodes,
+                       TMenuEntryList& sourceList, const std::string& fileName, TTreeNode*& root,
+                       const TBuildHooks& hooks) {
+  root = nullptr;
+  if (TStatus s = parse.OpenSourceFile(fileName.c_str()); !s) return s;
+  TTreeUpdate update(nodes);
+  TTreeNode* const oldSelected = nodes.Selected();
+  TTreeNode* const oldTop = nodes.TopItem();
+  TTreeNode* added = nullptr;
+  TStatus status;
+  try {
+    added = nodes.AddChild(nullptr, fileName);
+    AddSourceListEntry(sourceList, added);
+    nodes.Select(added);
+    Builder(parse, settings, nodes, hooks).Run(added);
+    status = parse.SourceStatus();  // a read error keeps the lines read so far
+  } catch (const std::bad_alloc&) {
+    status = TStatus(TStatusKind::skOutOfMemory, "out of memory");
+  } catch (const std::exception& e) {
+    status = TStatus(TStatusKind::skOther, e.what());
+  }
+  parse.CloseSource();
+  if (status.Kind() == TStatusKind::skReadFailed || status.ok()) {
+    root = added;
+    return status;
+  }
+  // Cut short by anything but a read error: the tree goes back to what it was. Deleting a
+  // branch allocates nothing, so this cannot fail in turn.
+  if (added) {
+    TMenuEntry* entry = added->Data();
+    added->SetData(nullptr);
+    ReleaseEntry(entry);
+    nodes.Delete(added);
+    nodes.Select(oldSelected);
+    nodes.SetTopItem(oldTop);
+  }
+  return status;
 }

@@ -8,6 +8,7 @@
 
 #include "analysis/settings.h"
 #include "platform/menu_entries.h"
+#include "platform/status.h"
 #include "platform/tree_nodes.h"
 #include "syntax/parse.h"
 
@@ -19,8 +20,18 @@ struct TBuildHooks {
 };
 
 // Loads fileName as a new source root (last top-level node, with its source-list entry,
-// selected). Returns the root, or null when the file cannot be opened (nothing is added then).
-// The tree is filled in one bulk update.
+// selected); root is set to it. The tree is filled in one bulk update. Failures:
+// - the file cannot be opened: the open's status; nothing is added, root is null;
+// - a read error part way: skReadFailed with Done() the bytes read; the lines read so far stay
+//   and root is set, as when the file ends there;
+// - anything else that cuts the load short (skOutOfMemory, or skOther with the reason of an
+//   exception from a hook): the new root and its entry are removed again, the selection and
+//   top item are restored, root is null.
+// Never throws.
+TStatus LoadSourceTree(TParse& parse, const TSettings& settings, TTreeNodes& nodes,
+                       TMenuEntryList& sourceList, const std::string& fileName, TTreeNode*& root,
+                       const TBuildHooks& hooks = {});
+// The same, giving the root, or null when none was added.
 TTreeNode* LoadSourceTree(TParse& parse, const TSettings& settings, TTreeNodes& nodes,
                           TMenuEntryList& sourceList, const std::string& fileName,
                           const TBuildHooks& hooks = {});

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "analysis/source_writer.h"
+#include "platform/file_access.h"
 #include "tests/syntax_fixture.h"
 
 namespace {
@@ -80,6 +81,81 @@ TEST_F(TreeBuilder, RootIsNamedListedAndSelected) {
   EXPECT_EQ(LoadSourceTree(parse, settings, nodes, sourceList, Path("missing.c")), nullptr);
   EXPECT_EQ(nodes.RootCount(), 1u);
   EXPECT_EQ(sourceList.Count(), 1u);
+}
+
+// Reads fail with EIO once they reach failAt.
+class TFailingReads : public TFileAccess {
+ public:
+  explicit TFailingReads(uint64_t failAt) : failAt_(failAt), previous_(SetFileAccess(this)) {}
+  ~TFailingReads() override { SetFileAccess(previous_); }
+  ssize_t Pread(int fd, void* buffer, size_t size, uint64_t offset) override {
+    if (offset >= failAt_) {
+      errno = EIO;
+      return -1;
+    }
+    return TFileAccess::Pread(fd, buffer, std::min<uint64_t>(size, failAt_ - offset), offset);
+  }
+
+ private:
+  uint64_t failAt_;
+  TFileAccess* previous_;
+};
+
+// A read error part way keeps the lines read so far and says how much that was.
+TEST_F(TreeBuilder, ReadErrorKeepsTheLinesReadAndSaysHowMany) {
+  LoadRules(parse, BraceRules());
+  std::string source;
+  for (int i = 0; i < 300000; ++i) source += "line\r\n";  // 1.8 MB: more than one read block
+  std::string path = WriteFile("src.c", source);
+  TTreeNode* root = nullptr;
+  TStatus s;
+  {
+    TFailingReads failing(1200000);
+    s = LoadSourceTree(parse, settings, nodes, sourceList, path, root, hooks);
+  }
+  EXPECT_EQ(s.Kind(), TStatusKind::skReadFailed);
+  EXPECT_EQ(s.Reason(), "Input/output error");
+  EXPECT_EQ(s.Done(), 1200000u);
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(root->Count(), 200000u);  // every whole line before the failure
+  EXPECT_FALSE(nodes.Updating());
+  // The next load reads the whole file again.
+  s = LoadSourceTree(parse, settings, nodes, sourceList, path, root, hooks);
+  EXPECT_TRUE(s.ok()) << s.Reason();
+  EXPECT_EQ(root->Count(), 300000u);
+}
+
+// A load cut short by anything but a read error (memory, here from the message hook) leaves
+// the tree, the source list and the selection as they were.
+TEST_F(TreeBuilder, LoadCutShortIsRemovedAgain) {
+  ASSERT_NE(Load(BraceRules(), "a\r\n"), "failed");
+  TTreeNode* first = nodes.Root(0);
+  nodes.Select(first);
+  settings.RemoveEmptyLinesOnLoad = true;
+  LoadRules(parse, {Rule("\r\n", rfScan, rcEventAfter),
+                    Rule("{", rfScan, rcEventBefore | rcDropText, emOpen),
+                    Rule("}", rfScan, rcEventBefore | rcDropText, emClose)});
+  hooks.BothPending = [] { throw std::bad_alloc(); };
+  TTreeNode* root = first;
+  TStatus s = LoadSourceTree(parse, settings, nodes, sourceList,
+                             WriteFile("b.c", "a\r\n}{x\r\ny\r\n"), root, hooks);
+  EXPECT_EQ(s.Kind(), TStatusKind::skOutOfMemory);
+  EXPECT_EQ(root, nullptr);
+  EXPECT_EQ(nodes.RootCount(), 1u);
+  EXPECT_EQ(nodes.Count(), 2u);
+  EXPECT_EQ(sourceList.Count(), 1u);
+  EXPECT_EQ(nodes.Selected(), first);
+  EXPECT_FALSE(nodes.Updating());
+  // Reasons of a failed open.
+  for (auto [name, kind, reason] :
+       {std::tuple{Path("none.c"), TStatusKind::skNotFound, "No such file or directory"},
+        std::tuple{dir_.string(), TStatusKind::skNotRegular, "Is a directory"}}) {
+    s = LoadSourceTree(parse, settings, nodes, sourceList, name, root, hooks);
+    EXPECT_EQ(s.Kind(), kind);
+    EXPECT_EQ(s.Reason(), reason);
+    EXPECT_EQ(root, nullptr);
+  }
+  EXPECT_EQ(nodes.Count(), 2u);
 }
 
 TEST_F(TreeBuilder, WithoutMarkExtraClosesDoNothing) {

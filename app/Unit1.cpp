@@ -143,9 +143,12 @@ TRamulixcn::TRamulixcn(TSettings* settings, QWidget* parent)
 }
 
 TRamulixcn::~TRamulixcn() {
-  // The menus go before the lists that they mirror.
+  // The menus go before the lists that they mirror, and the tree view with its model before
+  // the tree it shows (members outlive the body, child widgets do not).
   sourceMirror_.reset();
   bookmarkMirror_.reset();
+  delete TreeView1;
+  TreeView1 = nullptr;
 }
 
 // --- Menus ---
@@ -390,7 +393,7 @@ void TRamulixcn::MItem(QObject* Sender) {
 
 // "&Развернуть" / "&Свернуть" of "&Окна": the whole tree, then the first node on top.
 static void WholeTree(TTreeNodes& nodes, bool expand) {
-  nodes.BeginUpdate();
+  TTreeUpdate update(nodes);
   if (expand)
     nodes.FullExpand();
   else
@@ -399,7 +402,6 @@ static void WholeTree(TTreeNodes& nodes, bool expand) {
     nodes.Select(first);
     nodes.SetTopItem(first);
   }
-  nodes.EndUpdate();
 }
 
 void TRamulixcn::N39Click(QObject*) {

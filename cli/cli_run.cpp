@@ -1,10 +1,13 @@
 #include "cli/cli_run.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <new>
 
 #include "analysis/source_writer.h"
@@ -24,39 +27,40 @@
 namespace {
 
 // Rule lists are small; anything this large is not one.
-constexpr std::streamoff kMaxRulesText = std::streamoff{256} << 20;
+constexpr size_t kMaxRulesText = size_t{256} << 20;
 
 int Failed(TCliIo& io, const std::string& message) {
   io.Err << "ramulix-cli: " << message << '\n';
   return kCliFailed;
 }
 
-// Why a file cannot be opened for reading, or empty when it can.
-std::string OpenFailure(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return std::strerror(errno);
-  std::fclose(f);
-  return {};
-}
-
-bool ReadRulesText(const std::string& path, std::string& text, std::string& error) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) {
-    error = "cannot read '" + path + "': " + OpenFailure(path);
-    return false;
+// The whole of a rule list; a FIFO or pipe is read as a stream, up to the size bound.
+TStatus ReadRulesText(const std::string& path, std::string& text) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return TStatus::FromOpenErrno(errno);
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return TStatus::FromOpenErrno(EISDIR);
   }
-  std::streamoff size = in.tellg();
-  if (size < 0 || size > kMaxRulesText) {
-    error = "'" + path + "' is not a rule list (too large or not a plain file)";
-    return false;
+  TStatus status;
+  char buffer[1 << 16];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      status = TStatus::FromErrno(TStatusKind::skReadFailed, errno);
+      break;
+    }
+    if (n == 0) break;
+    if (text.size() + size_t(n) > kMaxRulesText) {
+      status = TStatus(TStatusKind::skTooLarge, "too large for a rule list");
+      break;
+    }
+    text.append(buffer, size_t(n));
   }
-  text.resize(size_t(size));
-  in.seekg(0);
-  if (!in.read(text.data(), size)) {
-    error = "cannot read '" + path + "'";
-    return false;
-  }
-  return true;
+  ::close(fd);
+  return status;
 }
 
 // To the output file (replaced only when complete) or to standard output.
@@ -75,12 +79,10 @@ int WriteOutput(const TCliOptions& o, TCliIo& io, const std::string& bytes) {
   return kCliDone;
 }
 
-bool LoadSyntaxFile(TParse& parse, const std::string& path, TCliIo& io) {
-  if (parse.LoadSyntax(path.c_str())) return true;
-  std::string why = OpenFailure(path);
-  Failed(io, "cannot load syntax file '" + path +
-                 "': " + (why.empty() ? "it holds no complete rule" : why));
-  return false;
+bool LoadSyntaxOrSay(TParse& parse, const std::string& path, TCliIo& io) {
+  TStatus s = parse.LoadSyntaxFile(path.c_str());
+  if (!s) Failed(io, "cannot load syntax file '" + path + "': " + s.Reason());
+  return s.ok();
 }
 
 // A percentage on one line of standard error, redrawn in place; only for loads that take a
@@ -114,8 +116,9 @@ class TProgressLine {
 
 int SyntaxCompile(const TCliOptions& o, TCliIo& io) {
   const std::string& path = o.Files[0];
-  std::string text, error;
-  if (!ReadRulesText(path, text, error)) return Failed(io, error);
+  std::string text;
+  if (TStatus s = ReadRulesText(path, text); !s)
+    return Failed(io, "cannot read '" + path + "': " + s.Reason());
   TSyntaxTextResult parsed = ParseSyntaxText(text, path);
   if (!parsed.Ok) {
     io.Err << FormatSyntaxTextError(parsed.Error) << '\n';
@@ -133,26 +136,31 @@ int SyntaxCompile(const TCliOptions& o, TCliIo& io) {
 
 int SyntaxDump(const TCliOptions& o, TCliIo& io) {
   TParse parse;
-  if (!LoadSyntaxFile(parse, o.Files[0], io)) return kCliFailed;
+  if (!LoadSyntaxOrSay(parse, o.Files[0], io)) return kCliFailed;
   std::vector<TTokenRule> rules = CopyRules(parse);
   std::string text = "# " + o.Files[0] + ": " + std::to_string(rules.size()) +
                      (rules.size() == 1 ? " rule\n" : " rules\n") + PrintSyntaxText(rules);
   return WriteOutput(o, io, text);
 }
 
-// Loads one source into nodes as the window's load does; false (with the message out) when the
-// file cannot be opened.
-TTreeNode* LoadSource(TParse& parse, const TCliOptions& o, TTreeNodes& nodes,
-                      TMenuEntryList& sourceList, const std::string& file, TCliIo& io) {
+// Loads one source into nodes as the window's load does; null (with the message out) when the
+// file cannot be opened or read to its end: a text tool does not work on part of its input.
+TTreeNode* LoadSourceOrSay(TParse& parse, const TCliOptions& o, TTreeNodes& nodes,
+                           TMenuEntryList& sourceList, const std::string& file, TCliIo& io) {
   TProgressLine progress(io, file);
   TBuildHooks hooks;
   hooks.Progress = [&](double fraction) { progress.Show(100.0 * fraction); };
-  TTreeNode* root = LoadSourceTree(parse, o.Settings, nodes, sourceList, file, hooks);
-  if (!root) {
-    std::string why = OpenFailure(file);
-    Failed(io, "cannot read source '" + file + "': " + (why.empty() ? "read failed" : why));
-  }
-  return root;
+  TTreeNode* root = nullptr;
+  TStatus s = LoadSourceTree(parse, o.Settings, nodes, sourceList, file, root, hooks);
+  if (s) return root;
+  if (s.Kind() == TStatusKind::skReadFailed)
+    Failed(io, "cannot read source '" + file + "': " + s.Reason() + " after " +
+                   std::to_string(s.Done()) + " bytes");
+  else if (s.Kind() == TStatusKind::skOutOfMemory)
+    Failed(io, "out of memory loading '" + file + "'");
+  else
+    Failed(io, "cannot read source '" + file + "': " + s.Reason());
+  return nullptr;
 }
 
 // The tree, one node a line: two blanks a level, or LEVEL<TAB>TEXT.
@@ -178,9 +186,9 @@ int PrintOutline(TTreeNodes& nodes, bool tsv, TCliIo& io) {
 bool LoadSources(const TCliOptions& o, TTreeNodes& nodes, TMenuEntryList& sourceList,
                  TCliIo& io) {
   TParse parse;
-  if (!LoadSyntaxFile(parse, o.SyntaxFile, io)) return false;
+  if (!LoadSyntaxOrSay(parse, o.SyntaxFile, io)) return false;
   for (const std::string& file : o.Files)
-    if (!LoadSource(parse, o, nodes, sourceList, file, io)) return false;
+    if (!LoadSourceOrSay(parse, o, nodes, sourceList, file, io)) return false;
   return true;
 }
 
@@ -234,14 +242,15 @@ int ImageDump(const TCliOptions& o, TCliIo& io) {
 
 int Reindent(const TCliOptions& o, TCliIo& io) {
   TParse parse;
-  if (!LoadSyntaxFile(parse, o.SyntaxFile, io)) return kCliFailed;
+  if (!LoadSyntaxOrSay(parse, o.SyntaxFile, io)) return kCliFailed;
   TTreeNodes nodes;
   TMenuEntryList sourceList;
   const std::string& file = o.Files[0];
-  TTreeNode* root = LoadSource(parse, o, nodes, sourceList, file, io);
+  TTreeNode* root = LoadSourceOrSay(parse, o, nodes, sourceList, file, io);
   if (!root) return kCliFailed;
-  // Like the window's save, a source without lines writes nothing.
-  if (!root->HasChildren()) return Failed(io, "'" + file + "' gave no lines: nothing written");
+  // As text tools do, a source without lines gives empty output: nothing on standard output,
+  // an empty file for -o.
+  if (!root->HasChildren()) return WriteOutput(o, io, {});
   TProgressLine progress(io, o.OutputFile.empty() ? "writing" : o.OutputFile);
   auto onProgress = [&](double percent) { progress.Show(percent); };
   if (o.OutputFile.empty()) {
@@ -284,10 +293,18 @@ int RunCli(const TCliOptions& o, TCliIo& io) {
 }
 
 int CliMain(const std::vector<std::string>& args, TCliIo& io) {
-  TCliArgs parsed = ParseCliArgs(args);
-  if (!parsed.Ok) {
-    io.Err << "ramulix-cli: " << parsed.Error << " (see --help)\n";
-    return kCliUsageError;
+  // Whatever step runs out of memory ends the run with one line; an output file being written
+  // is discarded on the way out, so the target stays as it was.
+  try {
+    TCliArgs parsed = ParseCliArgs(args);
+    if (!parsed.Ok) {
+      io.Err << "ramulix-cli: " << parsed.Error << " (see --help)\n";
+      return kCliUsageError;
+    }
+    return RunCli(parsed.Options, io);
+  } catch (const std::bad_alloc&) {
+    return Failed(io, "out of memory");
+  } catch (const std::exception& e) {
+    return Failed(io, e.what());
   }
-  return RunCli(parsed.Options, io);
 }

@@ -193,6 +193,14 @@ TEST_F(CliCommandTest, DumpNamesWhyASyntaxFileDoesNotLoad) {
   EXPECT_EQ(empty.code, 1);
   EXPECT_NE(empty.err.find("six.sss': it holds no complete rule"), std::string::npos);
   EXPECT_EQ(empty.out, "");
+  // The core's own reason, not a guess made by opening the file again.
+  TRun folder = RunCliLine({"syntax", "dump", dir_.string()});
+  EXPECT_EQ(folder.code, 1);
+  EXPECT_EQ(folder.err,
+            "ramulix-cli: cannot load syntax file '" + dir_.string() + "': Is a directory\n");
+  TRun compileFolder = RunCliLine({"syntax", "compile", dir_.string(), "-o", Path("x.sss")});
+  EXPECT_EQ(compileFolder.err,
+            "ramulix-cli: cannot read '" + dir_.string() + "': Is a directory\n");
 }
 
 TEST_F(CliCommandTest, UsageErrorsExitWithTwo) {
@@ -239,6 +247,10 @@ TEST_F(CliSourceTest, OutlinePrintsEveryFileAsTheWindowLoadsIt) {
   EXPECT_EQ(missing.code, 1);
   EXPECT_EQ(missing.out, "");
   EXPECT_NE(missing.err.find("none.txt': No such file or directory"), std::string::npos);
+  TRun folder = RunCliLine({"outline", "-s", syntax_, dir_.string()});
+  EXPECT_EQ(folder.code, 1);
+  EXPECT_EQ(folder.err,
+            "ramulix-cli: cannot read source '" + dir_.string() + "': Is a directory\n");
   TRun noSyntax = RunCliLine({"outline", "-s", Path("none.sss"), a});
   EXPECT_EQ(noSyntax.code, 1);
   EXPECT_NE(noSyntax.err.find("cannot load syntax file"), std::string::npos);
@@ -255,13 +267,19 @@ TEST_F(CliSourceTest, ReindentWritesAsTheWindowSaves) {
   ASSERT_EQ(set.code, 0) << set.err;
   EXPECT_EQ(set.out, "");
   EXPECT_EQ(ReadFile(Path("out.txt")), "a {\n\tb\n}\nc\n");
-  // a source without lines writes nothing, like the window's save
+  // a source without lines gives empty output, as from any text tool
   WriteFile("out.txt", "old");
-  TRun empty =
-      RunCliLine({"reindent", "-s", syntax_, WriteFile("e.txt", "\n \n"), "-o", Path("out.txt")});
-  EXPECT_EQ(empty.code, 1);
-  EXPECT_NE(empty.err.find("gave no lines"), std::string::npos) << empty.err;
-  EXPECT_EQ(ReadFile(Path("out.txt")), "old");
+  for (const std::string& text : {"", "\n \n"}) {
+    std::string e = WriteFile("e.txt", text);
+    TRun toFile = RunCliLine({"reindent", "-s", syntax_, e, "-o", Path("out.txt")});
+    EXPECT_EQ(toFile.code, 0) << toFile.err;
+    EXPECT_EQ(toFile.err, "");
+    EXPECT_TRUE(std::filesystem::exists(Path("out.txt")));
+    EXPECT_EQ(ReadFile(Path("out.txt")), "");
+    TRun toOut = RunCliLine({"reindent", "-s", syntax_, e});
+    EXPECT_EQ(toOut.code, 0) << toOut.err;
+    EXPECT_EQ(toOut.out + toOut.err, "");
+  }
 }
 
 TEST_F(CliSourceTest, ImageHoldsWhatOutlinePrintsAndDumpShowsIt) {
@@ -509,6 +527,22 @@ TEST_F(CliProgramTest, OutputTargetsOfEveryKind) {
                      WriteFile("s.txt", "f {\ng\n}\n") + "' -o /dev/stdout | cat");
   EXPECT_EQ(piped.code, 0) << piped.err;
   EXPECT_EQ(piped.out, kText);
+}
+
+// Memory running out in the middle of a load: one line, exit 1, the -o target as it was.
+TEST_F(CliProgramTest, OutOfMemoryEndsWithOneLine) {
+  WriteFile("lines.rules", kLineRules);
+  ASSERT_EQ(Exec("syntax compile '" + Path("lines.rules") + "' -o '" + Path("l.sss") + "'").code,
+            0);
+  std::string many;
+  for (int i = 0; i < 2000000; ++i) many += "ab\n";
+  std::string src = WriteFile("big.txt", many);
+  WriteFile("out", "old");
+  TRun r = Shell("ulimit -v 50000; '" + std::string(RAMULIX_CLI) + "' reindent -s '" +
+                 Path("l.sss") + "' '" + src + "' -o '" + Path("out") + "'");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, "ramulix-cli: out of memory loading '" + src + "'\n");
+  EXPECT_EQ(ReadFile(Path("out")), "old");
 }
 
 }  // namespace

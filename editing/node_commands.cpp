@@ -66,13 +66,12 @@ bool SetBranchExpanded(TTreeNodes& nodes, bool expanded) {
   if (!NodeSelected(nodes)) return false;
   TTreeNode* sel = nodes.Selected();
   // One bulk update, so that a view repaints once however large the branch.
-  nodes.BeginUpdate();
+  TTreeUpdate update(nodes);
   if (expanded)
     nodes.Expand(sel, true);
   else
     nodes.Collapse(sel, true);
   nodes.SetTopItem(sel);
-  nodes.EndUpdate();
   return true;
 }
 }  // namespace

@@ -32,14 +32,25 @@ class TStatus {
   static TStatus Ok() { return TStatus(); }
   // A failure of a system call: the kind given, the reason from errno's text.
   static TStatus FromErrno(TStatusKind kind, int err);
+  // A failure to open a file for reading: the kind that errno names (skNotFound, skAccess,
+  // skNotRegular, else skOpenFailed), the reason from its text.
+  static TStatus FromOpenErrno(int err);
 
   bool ok() const { return kind_ == TStatusKind::skOk; }
   explicit operator bool() const { return ok(); }
   TStatusKind Kind() const { return kind_; }
   // The system's reason ("No such file or directory") or the format's ("bad record size").
   const std::string& Reason() const { return reason_; }
+  // How far the work got before it failed, where that is known (bytes read of a source cut
+  // short by a read error); 0 otherwise.
+  uint64_t Done() const { return done_; }
+  TStatus& SetDone(uint64_t done) {
+    done_ = done;
+    return *this;
+  }
 
  private:
   TStatusKind kind_ = TStatusKind::skOk;
   std::string reason_;
+  uint64_t done_ = 0;
 };

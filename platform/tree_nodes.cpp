@@ -174,6 +174,10 @@ void TTreeNodes::Notify(F f) {
 TTreeNodes::TTreeNodes() : arena_(std::make_unique<Arena>()) {}
 
 TTreeNodes::~TTreeNodes() {
+  // Observers may outlive the tree (a view destroyed after its window's tree): they let go now.
+  std::vector<TTreeObserver*> observers;
+  observers.swap(observers_);
+  for (TTreeObserver* o : observers) o->TreeDestroyed();
   for (Chunk* c : chunks_) FreeBigBlock(c, kChunkBytes);
 }
 
@@ -572,6 +576,13 @@ void TTreeNodes::FullExpand() {
 
 void TTreeNodes::FullCollapse() {
   for (uint32_t i = 0; i < RootCount(); ++i) Collapse(Root(i), true);
+}
+
+TTreeUpdate::TTreeUpdate(TTreeNodes& nodes) : nodes_(nodes) {
+  nodes_.BeginUpdate();
+}
+TTreeUpdate::~TTreeUpdate() {
+  nodes_.EndUpdate();
 }
 
 void TTreeNodes::BeginUpdate() {

@@ -122,6 +122,22 @@ class TTreeObserver {
   virtual void SelectionChanged() {}
   virtual void TopItemChanged() {}
   virtual void ViewPropsChanged() {}
+  // The tree is being destroyed: forget it (no RemoveObserver is needed any more).
+  virtual void TreeDestroyed() {}
+};
+
+class TTreeNodes;
+
+// A bulk update (BeginUpdate ... EndUpdate) that is closed however the scope is left.
+class TTreeUpdate {
+ public:
+  explicit TTreeUpdate(TTreeNodes& nodes);
+  ~TTreeUpdate();
+  TTreeUpdate(const TTreeUpdate&) = delete;
+  TTreeUpdate& operator=(const TTreeUpdate&) = delete;
+
+ private:
+  TTreeNodes& nodes_;
 };
 
 // The node collection with its selection and top item.
@@ -170,7 +186,8 @@ class TTreeNodes {
   void FullExpand();
   void FullCollapse();
 
-  // Nested bulk update: observers see one reset at the outermost EndUpdate.
+  // Nested bulk update: observers see one reset at the outermost EndUpdate. Prefer TTreeUpdate,
+  // which closes the bracket on every way out.
   void BeginUpdate();
   void EndUpdate();
   bool Updating() const { return updating_ > 0; }

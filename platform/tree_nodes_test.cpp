@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
+#include <stdexcept>
 #include <vector>
 
 #include "tests/tree_text.h"
@@ -225,6 +227,35 @@ TEST(TreeNodes, BulkUpdateIsOneReset) {
   t.MoveTo(Find(t, "b"), Find(t, "c"));
   EXPECT_EQ(rec.log, "iii[]m");
   t.RemoveObserver(&rec);
+}
+
+TEST(TreeNodes, BulkUpdateGuardClosesOnEveryWayOut) {
+  TTreeNodes t;
+  Recorder rec;
+  t.AddObserver(&rec);
+  try {
+    TTreeUpdate update(t);
+    t.AddChild(nullptr, "r");
+    throw std::runtime_error("cut short");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_FALSE(t.Updating());
+  EXPECT_EQ(rec.log, "[]");
+  t.RemoveObserver(&rec);
+}
+
+// An observer that outlives the tree (a view destroyed after its window's tree) is told, so it
+// never touches the freed tree.
+TEST(TreeNodes, ObserversHearThatTheTreeGoes) {
+  struct TLeaver : TTreeObserver {
+    TTreeNodes* nodes = nullptr;
+    void TreeDestroyed() override { nodes = nullptr; }
+  } leaver;
+  auto t = std::make_unique<TTreeNodes>();
+  leaver.nodes = t.get();
+  t->AddObserver(&leaver);
+  t.reset();
+  EXPECT_EQ(leaver.nodes, nullptr);
 }
 
 TEST(TreeNodes, TextsAndDataSlotsSurviveMovesAndReuse) {

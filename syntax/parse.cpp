@@ -1,6 +1,11 @@
 // The rule list of a syntax file (reader) and the source scanner.
 #include "syntax/parse.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -112,25 +117,52 @@ void TParse::Clear() {
 }
 
 bool TParse::LoadSyntax(const char* fileName) {
-  if (!fileName) return false;
+  return LoadSyntaxFile(fileName).ok();
+}
+
+TStatus TParse::LoadSyntaxFile(const char* fileName) {
+  if (!fileName) return TStatus::FromOpenErrno(ENOENT);
   Clear();
-  TFileCloser file{std::fopen(fileName, "rb")};
-  if (!file.f) return false;
-  long fileSize = -1;
-  if (std::fseek(file.f, 0, SEEK_END) == 0) fileSize = std::ftell(file.f);
-  if (fileSize < 0 || std::fseek(file.f, 0, SEEK_SET) != 0) return false;
+  // Non-blocking, so that a FIFO cannot hang the open; only a regular file is read.
+  int fd = ::open(fileName, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return TStatus::FromOpenErrno(errno);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    int err = errno;
+    ::close(fd);
+    if (S_ISDIR(st.st_mode)) return TStatus::FromOpenErrno(EISDIR);
+    if (err == 0 || S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISBLK(st.st_mode) ||
+        S_ISSOCK(st.st_mode))
+      return TStatus(TStatusKind::skNotRegular, "not a regular file");
+    return TStatus::FromOpenErrno(err);
+  }
+  TFileCloser file{::fdopen(fd, "rb")};
+  if (!file.f) {
+    ::close(fd);
+    return TStatus(TStatusKind::skOutOfMemory, "out of memory");
+  }
+  const long fileSize = long(st.st_size);
+  const TStatus noRule(TStatusKind::skBadFormat, "it holds no complete rule");
+  auto cutShort = [&] {
+    return std::ferror(file.f) ? TStatus(TStatusKind::skReadFailed, std::strerror(errno)) : noRule;
+  };
 
   uint8_t header[kHeaderSize];
-  if (std::fread(header, 1, kHeaderSize, file.f) != kHeaderSize) return false;
+  if (std::fread(header, 1, kHeaderSize, file.f) != kHeaderSize) return cutShort();
   const bool wide = header[3] == 0x43;
   const size_t fixedSize = wide ? kWideRecord : kNarrowRecord;
 
   uint32_t maxLength = 0;
   TTokenRule** tail = &Rules;
+  // A read error, unlike a cut last record, fails the whole file.
+  TStatus readFailure;
   try {
     for (;;) {
       uint8_t fixed[kWideRecord];
-      if (std::fread(fixed, 1, fixedSize, file.f) != fixedSize) break;
+      if (std::fread(fixed, 1, fixedSize, file.f) != fixedSize) {
+        if (std::ferror(file.f)) readFailure = cutShort();
+        break;
+      }
       TTokenRule rule;
       DecodeFixedPart(fixed, wide, rule);
       if (rule.Length > maxLength) maxLength = rule.Length;
@@ -139,8 +171,10 @@ bool TParse::LoadSyntax(const char* fileName) {
       long at = std::ftell(file.f);
       if (at < 0 || rule.Length > fileSize - at) break;
       rule.Bytes.resize(rule.Length);
-      if (rule.Length && std::fread(rule.Bytes.data(), 1, rule.Length, file.f) != rule.Length)
+      if (rule.Length && std::fread(rule.Bytes.data(), 1, rule.Length, file.f) != rule.Length) {
+        if (std::ferror(file.f)) readFailure = cutShort();
         break;
+      }
       std::fseek(file.f, kRecordTrailer, SEEK_CUR);
       // An empty token would match everywhere without moving the scanner: refuse it.
       if (rule.Length == 0) continue;
@@ -150,15 +184,15 @@ bool TParse::LoadSyntax(const char* fileName) {
       if (RuleCount == UINT16_MAX) break;  // the count is 16 bits wide
     }
     BufferSize = maxLength * 2;
-    if (RuleCount == 0 || BufferSize == 0) {
+    if (!readFailure || RuleCount == 0 || BufferSize == 0) {
       Clear();
-      return false;
+      return readFailure ? noRule : readFailure;
     }
     ReadBuffer = new uint8_t[BufferSize];
     CompareBuffer = new uint8_t[BufferSize];
   } catch (const std::bad_alloc&) {
     Clear();
-    return false;
+    return TStatus(TStatusKind::skOutOfMemory, "out of memory");
   }
-  return true;
+  return TStatus::Ok();
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/status.h"
+
 // Rule flags (TTokenRule::Flags).
 enum : uint8_t {
   rfScan = 0x01,
@@ -88,11 +90,21 @@ class TParse {
   // Replaces the rule list with the rules of a syntax file. False (and an empty list) when the
   // file cannot be read or holds no rule; a null name returns false and changes nothing.
   bool LoadSyntax(const char* fileName);
+  // LoadSyntax with the reason of a failure: the open's (skNotFound, skAccess, skNotRegular for
+  // a folder, device or FIFO, skOpenFailed), skReadFailed, skBadFormat when the file holds no
+  // complete rule, skOutOfMemory. A null name is skNotFound and changes nothing.
+  TStatus LoadSyntaxFile(const char* fileName);
 
   // Source scanning: OpenSource, NextToken until srEnd, CloseSource. OpenSource resets the scan
   // state and takes the rule list as it is at that moment; rules of Length 0 never match.
   bool OpenSource(const char* fileName);
+  // OpenSource with the reason of a failure (as LoadSyntaxFile's opening; a null name is
+  // skNotFound).
+  TStatus OpenSourceFile(const char* fileName);
   void CloseSource();
+  // Ok, or skReadFailed with the system's reason and Done() the bytes read when a read error
+  // ended the open source's scan early (NextToken then returned srEnd as at the file's end).
+  TStatus SourceStatus() const;
   // One step. count: in the window size (pass BufferSize), out the bytes of buffer that belong
   // to this step. Left unchanged on srEnd. Rules are matched against the file itself; buffer
   // receives the step's bytes: the plain byte, or the whole token at its announcement and at

@@ -1,4 +1,6 @@
 // The syntax file reader: rule lists written by the encoder, hand-made records and malformed files.
+#include <sys/stat.h>
+
 #include <random>
 
 #include "tests/syntax_fixture.h"
@@ -188,6 +190,30 @@ TEST_F(LoadSyntaxTest, FailuresLeaveTheListEmpty) {
   LoadRules(parse, BraceRules());
   EXPECT_FALSE(parse.LoadSyntax(Path("missing.sss").c_str()));
   ExpectEmpty();
+}
+
+// The reason of each failure, which the command-line tool prints as it is.
+TEST_F(LoadSyntaxTest, FailuresSayWhy) {
+  ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
+  std::filesystem::create_directories(Path("folder"));
+  const struct {
+    std::string path;
+    TStatusKind kind;
+    std::string reason;
+  } cases[] = {
+      {Path("missing.sss"), TStatusKind::skNotFound, "No such file or directory"},
+      {Path("folder"), TStatusKind::skNotRegular, "Is a directory"},
+      {Path("fifo"), TStatusKind::skNotRegular, "not a regular file"},  // and no hang
+      {WriteFile("six.sss", kWideHeader), TStatusKind::skBadFormat, "it holds no complete rule"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    LoadRules(parse, BraceRules());
+    TStatus s = parse.LoadSyntaxFile(c.path.c_str());
+    EXPECT_EQ(s.Kind(), c.kind);
+    EXPECT_EQ(s.Reason(), c.reason);
+    ExpectEmpty();
+  }
 }
 
 TEST_F(LoadSyntaxTest, LongTokensWidenTheBuffers) {

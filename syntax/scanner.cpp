@@ -7,29 +7,35 @@
 #include <cerrno>
 #include <new>
 
+#include "platform/file_access.h"
 #include "syntax/parse.h"
 #include "syntax/source_view.h"
 
-bool TSourceView::Open(const char* fileName, uint64_t* size) {
+TStatus TSourceView::Open(const char* fileName, uint64_t* size) {
   Close();
-  int fd = ::open(fileName, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+  // Non-blocking, so that a FIFO without a writer cannot hang the open.
+  int fd = ::open(fileName, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return TStatus::FromOpenErrno(errno);
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   struct stat st;
   if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
     ::close(fd);
-    return false;
+    return TStatus::FromOpenErrno(err);
   }
   if (!block_) block_.reset(new (std::nothrow) uint8_t[kBlock]);
   if (!block_) {
     ::close(fd);
-    return false;
+    return TStatus(TStatusKind::skOutOfMemory, "out of memory");
   }
   fd_ = fd;
   blockStart_ = 0;
   blockLength_ = 0;
   eof_ = false;
+  readError_ = 0;
+  readErrorAt_ = 0;
   *size = uint64_t(st.st_size);
-  return true;
+  return TStatus::Ok();
 }
 
 void TSourceView::Close() {
@@ -49,8 +55,8 @@ void TSourceView::Refill(uint32_t position) {
   }
   blockStart_ = position;
   blockLength_ = keep;
-  eof_ = false;
-  while (blockLength_ < kBlock) {
+  eof_ = readError_ != 0;  // after a failed read the file ends where the bytes read end
+  while (!eof_ && blockLength_ < kBlock) {
     // Positions are 32-bit: nothing at or past the last one is read.
     uint64_t at = blockStart_ + blockLength_;
     uint64_t room =
@@ -59,8 +65,12 @@ void TSourceView::Refill(uint32_t position) {
       eof_ = true;
       break;
     }
-    ssize_t got = ::pread(fd_, block_.get() + blockLength_, room, off_t(at));
+    ssize_t got = FileAccess().Pread(fd_, block_.get() + blockLength_, room, at);
     if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      readError_ = errno;
+      readErrorAt_ = at;
+    }
     if (got <= 0) {
       eof_ = true;
       break;
@@ -208,6 +218,16 @@ uint8_t EventFromBits(uint16_t bits) {
 }  // namespace
 
 bool TParse::OpenSource(const char* fileName) {
+  return OpenSourceFile(fileName).ok();
+}
+
+TStatus TParse::SourceStatus() const {
+  const TSourceView& v = impl_->View;
+  if (!v.ReadError()) return TStatus::Ok();
+  return TStatus::FromErrno(TStatusKind::skReadFailed, v.ReadError()).SetDone(v.ReadErrorAt());
+}
+
+TStatus TParse::OpenSourceFile(const char* fileName) {
   CloseSource();
   FileSize = Position = 0;
   EventBits = 0;
@@ -215,17 +235,17 @@ bool TParse::OpenSource(const char* fileName) {
   StateRuleIndex = 0;
   PendingRule = nullptr;
   AfterDelimiter = false;
-  if (!fileName) return false;
+  if (!fileName) return TStatus::FromOpenErrno(ENOENT);
   uint64_t size = 0;
-  if (!impl_->View.Open(fileName, &size)) return false;
+  if (TStatus s = impl_->View.Open(fileName, &size); !s) return s;
   FileSize = uint32_t(std::min<uint64_t>(size, UINT32_MAX));
   try {
     impl_->Index.Build(Rules);
   } catch (const std::bad_alloc&) {
     CloseSource();
-    return false;
+    return TStatus(TStatusKind::skOutOfMemory, "out of memory");
   }
-  return true;
+  return TStatus::Ok();
 }
 
 void TParse::CloseSource() {

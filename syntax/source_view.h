@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/status.h"
 #include "syntax/parse.h"
 
 // Serves windows of a source file from one large block, so that a scanner step reads memory and
@@ -13,10 +14,13 @@
 class TSourceView {
  public:
   ~TSourceView() { Close(); }
-  // Opens a regular file (not a folder); false when it cannot be opened.
-  bool Open(const char* fileName, uint64_t* size);
+  // Opens a file that is not a folder; the reason when it cannot be opened.
+  TStatus Open(const char* fileName, uint64_t* size);
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
+  // The errno of a read that failed (the view then ends where the bytes read end), 0 if none.
+  int ReadError() const { return readError_; }
+  uint64_t ReadErrorAt() const { return readErrorAt_; }
 
   // The bytes from position on, at least want of them unless the file ends first: the result
   // points at them and *avail says how many are buffered (0 at the end). Valid until the next
@@ -45,6 +49,8 @@ class TSourceView {
   uint64_t blockStart_ = 0;
   uint32_t blockLength_ = 0;
   bool eof_ = false;  // the file had nothing past the block at the last read
+  int readError_ = 0;
+  uint64_t readErrorAt_ = 0;
 };
 
 // A scanning rule as the index holds it.

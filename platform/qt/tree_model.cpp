@@ -8,7 +8,12 @@ TTreeModel::TTreeModel(TTreeNodes* nodes, QObject* parent)
 }
 
 TTreeModel::~TTreeModel() {
-  nodes_->RemoveObserver(this);
+  if (nodes_) nodes_->RemoveObserver(this);
+}
+
+void TTreeModel::TreeDestroyed() {
+  // Only the model's own destruction may follow: its owner goes with the tree.
+  nodes_ = nullptr;
 }
 
 QModelIndex TTreeModel::IndexOf(const TTreeNode* node) const {

@@ -46,6 +46,7 @@ class TTreeModel : public QAbstractItemModel, public TTreeObserver {
   void SelectionChanged() override;
   void TopItemChanged() override;
   void ViewPropsChanged() override;
+  void TreeDestroyed() override;
 
   TTreeNodes* nodes_;
 };

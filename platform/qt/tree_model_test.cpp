@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <cstring>
+#include <new>
 
 #include "platform/qt/tree_view.h"
 #include "tests/tree_text.h"
@@ -24,6 +26,20 @@ TEST(TreeModel, StaysConsistentWhileTheTreeChanges) {
   t.Delete(t.Root(0));
   t.Clear();
   EXPECT_EQ(model.rowCount(), 0);
+}
+
+// The model may go after the tree it shows (a window's members go before its child widgets):
+// it must not touch the freed tree then. The tree's bytes are overwritten to make any touch
+// fail.
+TEST(TreeModel, MayOutliveItsTree) {
+  alignas(TTreeNodes) unsigned char storage[sizeof(TTreeNodes)];
+  auto* t = new (storage) TTreeNodes;
+  auto* model = new TTreeModel(t);
+  BuildTree(*t, "r{a}");
+  t->~TTreeNodes();
+  std::memset(storage, 0xA5, sizeof storage);
+  delete model;  // reads the freed tree's observer list unless told the tree went
+  SUCCEED();
 }
 
 TEST(TreeModel, IndexesMatchNodes) {
