@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "analysis/source_writer.h"
-#include "platform/file_access.h"
+#include "tests/failing_reads.h"
 #include "tests/syntax_fixture.h"
 
 namespace {
@@ -82,24 +82,6 @@ TEST_F(TreeBuilder, RootIsNamedListedAndSelected) {
   EXPECT_EQ(nodes.RootCount(), 1u);
   EXPECT_EQ(sourceList.Count(), 1u);
 }
-
-// Reads fail with EIO once they reach failAt.
-class TFailingReads : public TFileAccess {
- public:
-  explicit TFailingReads(uint64_t failAt) : failAt_(failAt), previous_(SetFileAccess(this)) {}
-  ~TFailingReads() override { SetFileAccess(previous_); }
-  ssize_t Pread(int fd, void* buffer, size_t size, uint64_t offset) override {
-    if (offset >= failAt_) {
-      errno = EIO;
-      return -1;
-    }
-    return TFileAccess::Pread(fd, buffer, std::min<uint64_t>(size, failAt_ - offset), offset);
-  }
-
- private:
-  uint64_t failAt_;
-  TFileAccess* previous_;
-};
 
 // A read error part way keeps the lines read so far and says how much that was.
 TEST_F(TreeBuilder, ReadErrorKeepsTheLinesReadAndSaysHowMany) {

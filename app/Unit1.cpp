@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStatusBar>
@@ -19,6 +20,7 @@
 #include "editing/entry_holder.h"
 #include "editing/qt/node_editor.h"
 #include "platform/handoff_text.h"
+#include "platform/qt/command_guard.h"
 #include "platform/qt/help_viewer.h"
 #include "platform/qt/menus.h"
 #include "platform/qt/qt_text.h"
@@ -29,6 +31,8 @@ namespace {
 
 // The event that stands for the posted hand-off message.
 const QEvent::Type kHandOffEvent = QEvent::Type(QEvent::User);
+// How a failed hand-off names itself in the failure box (its loads name their own commands).
+const QString kHandOffCommand = QStringLiteral("Передача управления");
 
 QKeySequence KeySequenceOf(TShortCut s) {
   if (!s) return {};
@@ -69,7 +73,11 @@ class TRamulixcn::TEntryMirror : public TMenuEntryObserver {
     auto* a = new QAction(ShownQString(e->Caption), menu_);
     a->setObjectName(QString::fromStdString(e->Name));
     a->setProperty("MenuEntry", QVariant::fromValue(static_cast<void*>(e)));
-    QObject::connect(a, &QAction::triggered, form_, [f = form_, a] { f->MItem(a); });
+    QObject::connect(a, &QAction::triggered, form_, [f = form_, a = QPointer<QAction>(a)] {
+      f->RunCommand(a->text(), [f, a] {
+        if (a) f->MItem(a);  // the entry may have gone while the command waited
+      });
+    });
     QList<QAction*> all = menu_->actions();
     qsizetype at = all.indexOf(after_) + 1 + static_cast<qsizetype>(index);
     menu_->insertAction(at < all.size() ? all[at] : nullptr, a);
@@ -125,10 +133,12 @@ TRamulixcn::TRamulixcn(TSettings* settings, QWidget* parent)
   SaveDialog1.OverwritePrompt = true;
   ReplaceDialog1 = new TReplaceDialog(this);
   ReplaceDialog1->setObjectName(QStringLiteral("ReplaceDialog1"));
-  connect(ReplaceDialog1, &TReplaceDialog::OnFind, this,
-          [this] { RunCommand([this] { ReplaceDialog1Find(ReplaceDialog1); }); });
-  connect(ReplaceDialog1, &TReplaceDialog::OnReplace, this,
-          [this] { RunCommand([this] { ReplaceDialog1Replace(ReplaceDialog1); }); });
+  connect(ReplaceDialog1, &TReplaceDialog::OnFind, this, [this] {
+    RunCommand(QStringLiteral("Найти &далее"), [this] { ReplaceDialog1Find(ReplaceDialog1); });
+  });
+  connect(ReplaceDialog1, &TReplaceDialog::OnReplace, this, [this] {
+    RunCommand(QStringLiteral("&Заменить"), [this] { ReplaceDialog1Replace(ReplaceDialog1); });
+  });
 
   CreateMenus();
   CreateToolBar();
@@ -170,7 +180,7 @@ QAction* TRamulixcn::Item(QMenu* menu, QAction*& field, const char* name, const 
       QSignalBlocker block(a);
       a->setChecked(!a->isChecked());
     }
-    RunCommand([this, a, handler] {
+    RunCommand(a->text(), [this, a, handler] {
       // A command key while a node is edited ends the edit as Enter would first; a refused
       // text keeps the editor open and the command waits for the next try.
       if (NodeEditor && NodeEditor->EditorOpen()) {
@@ -449,8 +459,8 @@ void TRamulixcn::RestoreAndRaise() {
   activateWindow();
 }
 
-void TRamulixcn::RunCommand(TCommandQueue::TCommand command) {
-  Commands.Run(std::move(command));
+void TRamulixcn::RunCommand(const QString& name, TCommandQueue::TCommand command) {
+  Commands.Run([this, name, command = std::move(command)] { GuardCommand(name, command); });
 }
 
 // A hand-off that arrives while a command runs (even the load of an earlier hand-off, waiting in
@@ -458,7 +468,7 @@ void TRamulixcn::RunCommand(TCommandQueue::TCommand command) {
 // replaced, and a load never runs inside another.
 void TRamulixcn::SendHandOff(const std::string& text) {
   RestoreAndRaise();
-  RunCommand([this, text] {
+  RunCommand(kHandOffCommand, [this, text] {
     Edit1.SetText(text);
     QCoreApplication::postEvent(this, new QEvent(kHandOffEvent));
   });
@@ -473,27 +483,39 @@ void TRamulixcn::ReceiveHandOff() {
   }
   std::string name;
   while (Edit1.TakeName(name)) {
-    try {
-      switch (ClassifyHandOffName(name)) {
-        case THandOffKind::hkSyntax:
-          OpenDialog1.FileName = name;
-          N4Click(nullptr);
-          break;
-        case THandOffKind::hkImage:
-          OpenDialog2.FileName = name;
-          N49Click(nullptr);
-          if (ImageLoadFailed) return;
-          break;
-        case THandOffKind::hkSource:
-          OpenDialog2.FileName = name;
-          N5Click(nullptr);
-          break;
-      }
-    } catch (const std::exception& e) {
-      MessageBox(this, QString::fromLocal8Bit(e.what()), windowTitle(), QMessageBox::Critical,
-                 QMessageBox::Ok);
-      return;
+    HandOffStatus = TStatus::Ok();
+    QString command;
+    void (TRamulixcn::*load)(QObject*) = nullptr;
+    switch (ClassifyHandOffName(name)) {
+      case THandOffKind::hkSyntax:
+        OpenDialog1.FileName = name;
+        command = N4->text(), load = &TRamulixcn::N4Click;
+        break;
+      case THandOffKind::hkImage:
+        OpenDialog2.FileName = name;
+        command = N49->text(), load = &TRamulixcn::N49Click;
+        break;
+      case THandOffKind::hkSource:
+        OpenDialog2.FileName = name;
+        command = N5->text(), load = &TRamulixcn::N5Click;
+        break;
     }
+    if (!GuardCommand(command, [&] { (this->*load)(nullptr); }) || !HandOffStatus) return;
+  }
+}
+
+bool TRamulixcn::GuardCommand(const QString& name, const std::function<void()>& command) {
+  try {
+    command();
+    return true;
+  } catch (...) {
+    // A command that failed half way must not leave the view waiting for the end of an
+    // update that no one will end.
+    while (Nodes.Updating()) Nodes.EndUpdate();
+    SetStatusText(QString());
+    MessageBox(this, CommandFailureText(name, std::current_exception()), QStringLiteral("Ошибка"),
+               QMessageBox::Critical, QMessageBox::Ok);
+    return false;
   }
 }
 
@@ -512,7 +534,7 @@ bool TRamulixcn::event(QEvent* e) {
           Qt::SingleShotConnection);
       return true;
     }
-    RunCommand([this] { ReceiveHandOff(); });
+    RunCommand(kHandOffCommand, [this] { ReceiveHandOff(); });
     return true;
   }
   return QMainWindow::event(e);

@@ -22,6 +22,7 @@
 #include "platform/qt/dialogs.h"
 #include "platform/qt/tree_view.h"
 #include "platform/shortcut_text.h"
+#include "platform/status.h"
 #include "platform/tree_nodes.h"
 #include "syntax/parse.h"
 
@@ -111,9 +112,10 @@ class TRamulixcn : public QMainWindow {
   std::optional<std::string> OwnHandOffText;
 
   // --- Shell (app/Unit1.cpp) ---
-  // Every command enters here (menu items, shortcuts, tool buttons, the hand-off): it runs now,
-  // or after the command that is running (waiting in a dialog) has ended.
-  void RunCommand(TCommandQueue::TCommand command);
+  // Every command enters here (menu items, shortcuts, tool buttons, the hand-off, dialog
+  // buttons, drags): it runs now, or after the command that is running (waiting in a dialog) has
+  // ended, under GuardCommand; name: its menu caption or button text.
+  void RunCommand(const QString& name, TCommandQueue::TCommand command);
   bool CommandRunning() const { return Commands.Running(); }
   void FormCreate();
   void FormActivate();
@@ -133,9 +135,17 @@ class TRamulixcn : public QMainWindow {
   // event that runs ReceiveHandOff.
   void SendHandOff(const std::string& text);
   // Takes Edit1's text apart: folder first (made current), then name by name, each run through
-  // the syntax, image or source load with no sender. A command that throws ends the hand-off
-  // with a message box; the names after it are not loaded.
+  // the syntax, image or source load with no sender. A load that sets HandOffStatus to a
+  // failure (an image that cannot be read) or throws ends the hand-off; the names after it are
+  // not loaded.
   void ReceiveHandOff();
+  // Set to a failure by a file command run with no sender when that failure ends the
+  // hand-off; ReceiveHandOff clears it before each name.
+  TStatus HandOffStatus;
+  // Runs one command at once. Whatever it throws ends only the command: the tree's bulk update
+  // is closed and a message box names the command ("&" marks dropped) and the reason. False when
+  // the command failed so. Inside a running command (a hand-off's loads) it is called directly.
+  bool GuardCommand(const QString& name, const std::function<void()>& command);
   void RestoreAndRaise();
   // The status bar's simple panel; repainted at once, for progress inside long commands.
   void SetStatusText(const QString& text);
@@ -147,6 +157,7 @@ class TRamulixcn : public QMainWindow {
   // --- Load and save (analysis/qt/load_save_handlers.cpp) ---
   void N5Click(QObject* Sender);
   void N6Click(QObject* Sender);
+  void ReportLoadFailure(const TStatus& status);
   // --- Options (analysis/qt/options_handlers.cpp) ---
   void N8Click(QObject* Sender);
   // --- Node editing (editing/qt/edit_handlers.cpp) ---
@@ -195,8 +206,6 @@ class TRamulixcn : public QMainWindow {
   // --- Tree image (image/qt/image_handlers.cpp) ---
   void N48Click(QObject* Sender);
   void N49Click(QObject* Sender);
-  // Set by N49Click when its load failed; a failed image ends a hand-off.
-  bool ImageLoadFailed = false;
 
   // The shortcut of a menu item in the menus' own form, 0 for none.
   static TShortCut ShortCutOf(QAction* item);

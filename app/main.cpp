@@ -10,6 +10,7 @@
 #include "app/Unit1.h"
 #include "editing/Unit4.h"
 #include "platform/handoff_text.h"
+#include "platform/qt/command_guard.h"
 #include "platform/qt/dialogs.h"
 #include "platform/qt/handoff_channel.h"
 #include "platform/qt/help_viewer.h"
@@ -58,7 +59,7 @@ int main(int argc, char** argv) {
   // Qt needs its application object before any window, the hand-off question included; it gets
   // none of the program's arguments.
   TQtArguments qtArguments(argv[0]);
-  QApplication app(qtArguments.argc, qtArguments.argv);
+  TGuardedApplication app(qtArguments.argc, qtArguments.argv);
   InstallQtTranslations(app);
   QByteArray handOff = CommandLineHandOffText(argc, argv);
 
@@ -73,7 +74,9 @@ int main(int argc, char** argv) {
                          QStringLiteral("Внимание!"), QMessageBox::Information,
                          QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
       if (answer == QMessageBox::Yes) {
-        channel.SendText(window, handOff);
+        if (!channel.SendText(window, handOff))
+          ShowMessageBox(nullptr, HandOffFailureText(handOff), QStringLiteral("Внимание!"),
+                         QMessageBox::Warning, QMessageBox::Ok);
         return 0;
       }
       if (answer != QMessageBox::No) return 0;

@@ -119,18 +119,15 @@ int SyntaxCompile(const TCliOptions& o, TCliIo& io) {
   std::string text;
   if (TStatus s = ReadRulesText(path, text); !s)
     return Failed(io, "cannot read '" + path + "': " + s.Reason());
-  TSyntaxTextResult parsed = ParseSyntaxText(text, path);
-  if (!parsed.Ok) {
-    io.Err << FormatSyntaxTextError(parsed.Error) << '\n';
-    return kCliFailed;
-  }
-  if (parsed.Rules.empty())
-    return Failed(io, "'" + path + "' holds no rule; a syntax file needs at least one");
   std::string bytes;
-  size_t bad = 0;
-  if (!EncodeSyntax(parsed.Rules, bytes, &bad))
-    return Failed(io, "rule " + std::to_string(bad + 1) + " of '" + path +
-                          "' cannot be written to a syntax file");
+  if (TStatus s = CompileSyntax(text, path, bytes); !s) {
+    // An error at a place of the text reads as a compiler's does: "file:line:column: message".
+    if (s.Done() > 0) {
+      io.Err << s.Reason() << '\n';
+      return kCliFailed;
+    }
+    return Failed(io, s.Reason());
+  }
   return WriteOutput(o, io, bytes);
 }
 

@@ -269,7 +269,7 @@ TEST_F(CliSourceTest, ReindentWritesAsTheWindowSaves) {
   EXPECT_EQ(ReadFile(Path("out.txt")), "a {\n\tb\n}\nc\n");
   // a source without lines gives empty output, as from any text tool
   WriteFile("out.txt", "old");
-  for (const std::string& text : {"", "\n \n"}) {
+  for (const char* text : {"", "\n \n"}) {
     std::string e = WriteFile("e.txt", text);
     TRun toFile = RunCliLine({"reindent", "-s", syntax_, e, "-o", Path("out.txt")});
     EXPECT_EQ(toFile.code, 0) << toFile.err;

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/ascii_text.h"
+#include "syntax/syntax_encoder.h"
 
 namespace {
 
@@ -523,4 +524,22 @@ bool SameRule(const TTokenRule& a, const TTokenRule& b) {
 
 bool SameRules(const std::vector<TTokenRule>& a, const std::vector<TTokenRule>& b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), SameRule);
+}
+
+TStatus CompileSyntax(std::string_view text, std::string_view fileName, std::string& bytes) {
+  TSyntaxTextResult parsed = ParseSyntaxText(text, fileName);
+  const std::string file(fileName);
+  if (!parsed.Ok)
+    return TStatus(TStatusKind::skBadFormat, FormatSyntaxTextError(parsed.Error))
+        .SetDone(parsed.Error.Line);
+  if (parsed.Rules.empty())
+    return TStatus(TStatusKind::skBadFormat,
+                   "'" + file + "' holds no rule; a syntax file needs at least one");
+  std::string out;
+  size_t bad = 0;
+  if (!EncodeSyntax(parsed.Rules, out, &bad))
+    return TStatus(TStatusKind::skBadFormat, "rule " + std::to_string(bad + 1) + " of '" + file +
+                                                 "' cannot be written to a syntax file");
+  bytes = std::move(out);
+  return TStatus::Ok();
 }

@@ -50,6 +50,13 @@ struct TSyntaxTextResult {
 // A rule that a syntax file cannot hold (emExtra in two masks) is an error here.
 TSyntaxTextResult ParseSyntaxText(std::string_view text, std::string_view fileName);
 
+// The syntax compiler: a rule-list text to the bytes of a syntax file (bytes is set only on
+// success). skBadFormat with Done() the line of the error and the reason
+// "file:line:column: message" for a text error; skBadFormat with Done() 0 for a text without
+// rules ("'file' holds no rule; a syntax file needs at least one") and for a rule that no
+// syntax file can hold ("rule N of 'file' cannot be written to a syntax file").
+TStatus CompileSyntax(std::string_view text, std::string_view fileName, std::string& bytes);
+
 // Prints rules one per line in the form ParseSyntaxText reads, so that parsing the result gives
 // the same rules. Bytes beyond Length and mask bits other than close, open and extra are not
 // printed (no syntax file holds them).

@@ -166,3 +166,28 @@ TEST(SyntaxTextTest, PrintIsReadable) {
 }
 
 }  // namespace
+
+TEST(CompileSyntax, GivesTheBytesOrOneStatus) {
+  std::string bytes;
+  ASSERT_TRUE(CompileSyntax("\"a\" scan\n", "r", bytes).ok());
+  std::string expected;
+  ASSERT_TRUE(EncodeSyntax({Rule("a")}, expected));
+  EXPECT_EQ(bytes, expected);
+  const struct {
+    std::string text;
+    uint64_t line;
+    std::string reason;
+  } cases[] = {
+      {"\"a\" scan\n\"b\" sacn\n", 2, "r:2:5: unknown word 'sacn'"},
+      {"# nothing\n", 0, "'r' holds no rule; a syntax file needs at least one"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string out = "untouched";
+    TStatus s = CompileSyntax(c.text, "r", out);
+    EXPECT_EQ(s.Kind(), TStatusKind::skBadFormat);
+    EXPECT_EQ(s.Done(), c.line);
+    EXPECT_EQ(s.Reason(), c.reason);
+    EXPECT_EQ(out, "untouched");
+  }
+}

@@ -47,9 +47,41 @@ void TRamulixcn::N5Click(QObject* Sender) {
       MessageBox(nullptr, QStringLiteral("!!!"), QStringLiteral("?"), QMessageBox::NoIcon,
                  QMessageBox::Ok);
     };
-    LoadSourceTree(Parse, *Settings, Nodes, SourceList, OpenDialog2.FileName, hooks);
+    TTreeNode* root = nullptr;
+    TStatus s =
+        LoadSourceTree(Parse, *Settings, Nodes, SourceList, OpenDialog2.FileName, root, hooks);
+    SetStatusText(QString());
+    ReportLoadFailure(s);
   }
   SetStatusText(QString());
+}
+
+// A file that cannot be opened ends the load silently, as it always has; a load cut short is
+// told, so that nobody takes a partial tree for the whole file, or wonders where it went.
+void TRamulixcn::ReportLoadFailure(const TStatus& s) {
+  if (s.ok()) return;
+  QString name = QString::fromLocal8Bit(OpenDialog2.FileName.c_str());
+  QString text;
+  switch (s.Kind()) {
+    case TStatusKind::skOutOfMemory:
+      text = QStringLiteral("Недостаточно памяти, чтобы загрузить «%1»").arg(name);
+      break;
+    case TStatusKind::skReadFailed:
+      text = QStringLiteral(
+                 "Ошибка чтения «%1»:\n%2\n\nПрочитано %3 из %4 байт; в дереве только "
+                 "прочитанные строки.")
+                 .arg(name, QString::fromLocal8Bit(s.Reason().c_str()),
+                      QLocale().toString(qulonglong(s.Done())),
+                      QLocale().toString(qulonglong(Parse.FileSize)));
+      break;
+    case TStatusKind::skOther:
+      text = QStringLiteral("Не удалось загрузить «%1»:\n%2")
+                 .arg(name, QString::fromLocal8Bit(s.Reason().c_str()));
+      break;
+    default:
+      return;
+  }
+  MessageBox(this, text, QStringLiteral("Ошибка"), QMessageBox::Critical, QMessageBox::Ok);
 }
 
 void TRamulixcn::N6Click(QObject*) {

@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QLocale>
 #include <QToolButton>
 
 #include "app/Unit1.h"
+#include "platform/qt/tree_view.h"
+#include "tests/failing_reads.h"
 #include "tests/syntax_fixture.h"
 
 namespace {
@@ -82,6 +85,107 @@ TEST_F(LoadSaveCommands, SaveFailureIsReportedAndKeepsNothingHalfWritten) {
   EXPECT_TRUE(messages[0].startsWith("Ошибка|Не удалось создать файл"))
       << messages[0].toStdString();
   EXPECT_TRUE(messages[0].contains("no/such/folder/out.c"));
+}
+
+// Memory running out in the middle of a load (here at the "!!!" box): a message, and the tree
+// as it was before the command, its update bracket closed.
+TEST_F(LoadSaveCommands, LoadOutOfMemoryIsAMessageAndTheTreeStaysAsItWas) {
+  w.OpenDialog2.FileName = WriteFile("a.c", "a\r\n");
+  w.N5Click(nullptr);
+  ASSERT_EQ(w.Nodes.Count(), 2u);
+  std::string rules;
+  ASSERT_TRUE(EncodeSyntax(
+      {Rule("\r\n", rfScan, rcEventAfter), Rule("{", rfScan, rcEventBefore | rcDropText, emOpen),
+       Rule("}", rfScan, rcEventBefore | rcDropText, emClose)},
+      rules));
+  w.OpenDialog1.FileName = WriteFile("p.sss", rules);
+  w.N4Click(nullptr);
+  auto record = w.MessageBox;
+  w.MessageBox = [&](QWidget* o, const QString& text, const QString& caption,
+                     QMessageBox::Icon icon, QMessageBox::StandardButtons b) {
+    if (text == "!!!") throw std::bad_alloc();
+    return record(o, text, caption, icon, b);
+  };
+  std::string source = WriteFile("b.c", "a\r\n}{x\r\ny\r\n");
+  w.OpenDialog2.ExecuteHook = [&](TFileDialog& d) {
+    d.FileName = source;
+    return true;
+  };
+  w.N5->trigger();
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_EQ(messages[0],
+            QString::fromStdString("Ошибка|Недостаточно памяти, чтобы загрузить «" + source + "»"));
+  EXPECT_EQ(w.Nodes.Count(), 2u);
+  EXPECT_EQ(w.SourceList.Count(), 1u);
+  EXPECT_EQ(w.Nodes.Selected(), w.Nodes.Root(0));
+  EXPECT_FALSE(w.Nodes.Updating());
+  EXPECT_EQ(w.TreeView1->Model()->rowCount(), 1);
+  EXPECT_EQ(w.StatusText(), "");
+}
+
+// A read error part way: the lines read stay, and the user learns the tree holds part of it.
+TEST_F(LoadSaveCommands, ReadErrorIsToldWithHowMuchWasRead) {
+  std::string source;
+  for (int i = 0; i < 200000; ++i) source += "line\r\n";
+  w.OpenDialog2.FileName = WriteFile("big.c", source);
+  {
+    TFailingReads failing(600000);
+    w.N5Click(nullptr);
+  }
+  ASSERT_EQ(w.Nodes.RootCount(), 1u);
+  EXPECT_EQ(w.Nodes.Root(0)->Count(), 100000u);
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_TRUE(messages[0].startsWith(
+      QString::fromStdString("Ошибка|Ошибка чтения «" + Path("big.c") + "»:\nInput/output error")))
+      << messages[0].toStdString();
+  QString done = QLocale().toString(600000), size = QLocale().toString(1200000);
+  EXPECT_TRUE(messages[0].contains("Прочитано " + done + " из " + size + " байт"))
+      << messages[0].toStdString();
+}
+
+// Whatever a command throws ends only that command: a message names it and the reason, and the
+// program goes on.
+TEST_F(LoadSaveCommands, FailedCommandIsAMessageAndTheProgramGoesOn) {
+  w.ShowModal = [](QDialog*) -> int { throw std::bad_alloc(); };
+  w.N31->trigger();
+  w.ShowModal = [](QDialog*) -> int { throw std::runtime_error("broken"); };
+  w.N31->trigger();
+  ASSERT_EQ(messages.size(), 2);
+  EXPECT_EQ(messages[0], "Ошибка|Команда «О авторе» не выполнена: недостаточно памяти.");
+  EXPECT_EQ(messages[1], "Ошибка|Команда «О авторе» не выполнена: broken.");
+  w.OpenDialog2.FileName = WriteFile("b.c", "a\r\n");
+  w.N5Click(nullptr);
+  EXPECT_EQ(w.Nodes.RootCount(), 1u);
+}
+
+// In a hand-off a read error is told and the next name loads; a command that throws ends the
+// hand-off at its name.
+TEST_F(LoadSaveCommands, ThrowingLoadEndsTheHandOff) {
+  std::string a = WriteFile("a.c", "a\r\n"), b = WriteFile("b.c", "b\r\n");
+  const std::string text = "|" + a + " " + b + " ";
+  TFailingReads failing(0);
+  w.HandOffStatus = TStatus(TStatusKind::skBadFormat, "stale");  // cleared before each name
+  w.Edit1.SetText(text);
+  w.ReceiveHandOff();
+  EXPECT_EQ(w.Nodes.RootCount(), 2u);
+  EXPECT_EQ(messages.size(), 2);
+
+  messages.clear();
+  auto record = w.MessageBox;
+  bool thrown = false;
+  w.MessageBox = [&](QWidget* o, const QString& t, const QString& caption, QMessageBox::Icon icon,
+                     QMessageBox::StandardButtons buttons) {
+    if (!thrown) {
+      thrown = true;
+      throw std::runtime_error("no box");
+    }
+    return record(o, t, caption, icon, buttons);
+  };
+  w.Edit1.SetText(text);
+  w.ReceiveHandOff();
+  EXPECT_EQ(w.Nodes.RootCount(), 3u);  // b was not loaded
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_EQ(messages[0], "Ошибка|Команда «Загрузка» не выполнена: no box.");
 }
 
 }  // namespace

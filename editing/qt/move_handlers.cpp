@@ -14,7 +14,11 @@ TTreeView* AsTreeView(QObject* o) {
 
 void TRamulixcn::SetUpDragging() {
   TTreeDrag* drag = TreeView1->Drag();
-  drag->OnStartDrag = [this] { TreeView1StartDrag(TreeView1); };
+  // Starting and ending a drag run under the command guard, at once: a drag that "&Переместить"
+  // starts is part of that command, and the over steps need the start's fields.
+  drag->OnStartDrag = [this] {
+    GuardCommand(QStringLiteral("Перетаскивание"), [this] { TreeView1StartDrag(TreeView1); });
+  };
   drag->OnDragOver = [this](QPoint p) {
     bool accept = false;
     TreeView1DragOver(TreeView1, TreeView1, p.x(), p.y(), accept);
@@ -22,7 +26,9 @@ void TRamulixcn::SetUpDragging() {
   };
   // A cancelled drag has no target.
   drag->OnEndDrag = [this](bool dropped, QPoint p) {
-    TreeView1EndDrag(TreeView1, dropped ? TreeView1 : nullptr, p.x(), p.y());
+    GuardCommand(QStringLiteral("Перетаскивание"), [this, dropped, p] {
+      TreeView1EndDrag(TreeView1, dropped ? TreeView1 : nullptr, p.x(), p.y());
+    });
   };
 }
 

@@ -58,7 +58,6 @@ void TRamulixcn::N48Click(QObject*) {
 }
 
 void TRamulixcn::N49Click(QObject* Sender) {
-  ImageLoadFailed = false;
   OpenDialog2.Title = QStringLiteral("Выбрать файл образа");
   OpenDialog2.Filter = QStringLiteral("Файл образа (*.sve)|*.sve");
   if (Sender && !OpenDialog2.Execute(this)) return;
@@ -69,7 +68,7 @@ void TRamulixcn::N49Click(QObject* Sender) {
     s = LoadTreeImage(OpenDialog2.FileName, Nodes, SourceList);
   }
   if (!s) {
-    ImageLoadFailed = true;
+    HandOffStatus = s;  // a failed image ends a hand-off
     MessageBox(this, FailureText(s, OpenDialog2.FileName, false), windowTitle(),
                QMessageBox::Critical, QMessageBox::Ok);
   }

@@ -150,11 +150,12 @@ TEST_F(ImageCommands, FailedLoadsShowTheMessageAndKeepTheTree) {
     SCOPED_TRACE(c.file);
     messages.clear();
     w.OpenDialog2.FileName = c.file;
+    w.HandOffStatus = TStatus::Ok();
     w.N49Click(nullptr);
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0], w.windowTitle() + "|" + c.message);
     EXPECT_EQ(icons.last(), QMessageBox::Critical);
-    EXPECT_TRUE(w.ImageLoadFailed);
+    EXPECT_FALSE(w.HandOffStatus.ok()) << "a failed image ends a hand-off";
     EXPECT_EQ(DumpTree(w.Nodes), before);
     EXPECT_EQ(w.Nodes.Selected(), selected);
     EXPECT_EQ(EntriesOf(w.N38, w.N40), QStringList({"one", "two", "three"}));

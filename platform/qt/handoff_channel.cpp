@@ -204,6 +204,15 @@ bool THandOffChannel::SendText(const QString& socket, const QByteArray& text, in
   return Send(socket, 'T', text, timeoutMs);
 }
 
+QString HandOffFailureText(const QByteArray& text) {
+  if (text.size() > qsizetype(kMaxHandOffText))
+    return QStringLiteral(
+               "Файлы не переданы запущенной копии: список имён длиннее %1 КиБ. Откройте их "
+               "меньшими частями.")
+        .arg(kMaxHandOffText / 1024);
+  return QStringLiteral("Файлы не переданы запущенной копии: она не ответила. Повторите запуск.");
+}
+
 QByteArray CommandLineHandOffText(int argc, char** argv) {
   std::string program = QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString();
   std::string cwd = QFile::encodeName(QDir::currentPath()).toStdString();

@@ -78,6 +78,10 @@ class THandOffChannel : public QObject {
   bool listening_ = false;
 };
 
+// What the user is told when SendText of text failed: the names were too many for one
+// hand-off, or the running window did not answer in time. Nothing was loaded either way.
+QString HandOffFailureText(const QByteArray& text);
+
 // The hand-off text of this process's own command line: the program's folder and the
 // arguments, each relative name that exists here made absolute. argv as main received it.
 QByteArray CommandLineHandOffText(int argc, char** argv);

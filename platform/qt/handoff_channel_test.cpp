@@ -187,3 +187,9 @@ TEST(HandOffChannelPaths, SocketPathFitsTheSystemLimit) {
 }
 
 }  // namespace
+
+// What a second start tells when its names did not get through.
+TEST(HandOffFailureText, SaysWhyNothingWasLoaded) {
+  EXPECT_TRUE(HandOffFailureText(QByteArray(kMaxHandOffText + 1, 'x')).contains("длиннее 64 КиБ"));
+  EXPECT_TRUE(HandOffFailureText(QByteArray("/bin|a.c ")).contains("не ответила"));
+}
