@@ -259,6 +259,7 @@ void TRamulixcn::CreateMenus() {
   Separator(m, N45, "N45");
   Item(m, N46, "N46", QStringLiteral("&Отступы"), scShift | scCtrl | F(9), &T::N46Click);
   Item(m, N52, "N52", QStringLiteral("UTF-&8"), 0, &T::N52Click)->setCheckable(true);
+  N52->setChecked(CurrentTextMode() == TTextMode::Utf8);
 
   SubMenu(nullptr, N42, "N42", QStringLiteral("&Закладки"));
   m = N42->menu();

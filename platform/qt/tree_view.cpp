@@ -108,6 +108,11 @@ void TTreeView::SetHighlighter(const TParse* parse, const float* textScale) {
   viewport()->update();
 }
 
+void TTreeView::ShownTextsChanged() {
+  doItemsLayout();
+  ForgetRowWidths();
+}
+
 // Measured again at the next repaint, when the rows on the screen are laid out.
 void TTreeView::ForgetRowWidths() {
   widestRow_ = 0;
@@ -122,7 +127,7 @@ int TTreeView::RowWidth(const QModelIndex& index) const {
   constexpr size_t kMeasured = 256;
   std::string_view text = node->Text();
   const QFontMetrics fm(font());
-  double width = fm.horizontalAdvance(ToQString(text.substr(0, kMeasured)));
+  double width = fm.horizontalAdvance(ShownQString(text.substr(0, kMeasured)));
   if (text.size() > kMeasured) width = width * double(text.size()) / double(kMeasured);
   const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
   const double right = visualRect(index).left() + horizontalOffset() + width + margin;

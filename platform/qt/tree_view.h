@@ -30,6 +30,9 @@ class TTreeView : public QTreeView {
   // height. Both are read at every repaint and must outlive the view (or be replaced first);
   // SetHighlighter(nullptr, nullptr) goes back to the plain drawing.
   void SetHighlighter(const TParse* parse, const float* textScale);
+  // Node texts show as other characters now (the text mode changed): the rows are laid out and
+  // measured again.
+  void ShownTextsChanged();
 
  protected:
   void scrollContentsBy(int dx, int dy) override;

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "platform/qt/tree_view.h"
+#include "tests/text_mode.h"
 #include "tests/tree_text.h"
 
 namespace {
@@ -79,6 +80,27 @@ TEST_F(TreeViewPointer, ScrollsSidewaysToTheLongestLineShown) {
   view.viewport()->repaint();
   QApplication::processEvents();
   EXPECT_EQ(bar->maximum(), 0);
+}
+
+// The widths are those of the characters shown: UTF-8 text is measured again when the mode changes.
+TEST_F(TreeViewPointer, TextModeChangeMeasuresTheRowsAgain) {
+  TTextModeScope restore;
+  std::string zh;
+  for (int i = 0; i < 60; ++i) zh += "\xD0\xB6";  // "ж" in UTF-8: two characters in code page 1251
+  Show("r{" + zh + "}");
+  QScrollBar* bar = view.horizontalScrollBar();
+  view.viewport()->repaint();
+  QApplication::processEvents();
+  const int cp1251 = bar->maximum();
+  SetTextMode(TTextMode::Utf8);
+  view.ShownTextsChanged();
+  view.viewport()->repaint();
+  QApplication::processEvents();
+  const int utf8 = bar->maximum();
+  EXPECT_GT(utf8, 0);
+  EXPECT_LT(utf8, cp1251);
+  const QFontMetrics fm(view.font());
+  EXPECT_GE(utf8 + view.viewport()->width(), fm.horizontalAdvance(QString(60, QChar(0x436))));
 }
 
 }  // namespace

@@ -73,6 +73,5 @@ void TRamulixcn::N52Click(QObject* Sender) {
     for (QAction* a : menu->menu()->actions())
       if (auto* e = static_cast<TMenuEntry*>(a->property("MenuEntry").value<void*>()))
         a->setText(ShownQString(e->Caption));
-  TreeView1->doItemsLayout();
-  TreeView1->viewport()->update();
+  TreeView1->ShownTextsChanged();
 }
