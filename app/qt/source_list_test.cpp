@@ -5,6 +5,7 @@
 #include <QMenu>
 
 #include "app/Unit1.h"
+#include "tests/text_mode.h"
 #include "tests/tree_text.h"
 
 namespace {
@@ -106,6 +107,40 @@ TEST_F(SourceListTest, WholeTreeCommandsOnAnEmptyTreeChangeNothing) {
   EXPECT_EQ(w.Nodes.Count(), 0u);
   EXPECT_EQ(w.Nodes.Selected(), nullptr);
   EXPECT_FALSE(w.Nodes.Updating());
+}
+
+// Source and bookmark captions are names made of bytes: they show in the chosen text mode, those
+// already in the menus at once, and the bytes behind them stay.
+TEST_F(SourceListTest, CaptionsFollowTheTextMode) {
+  TTextModeScope restore;
+  const std::string privet = "\xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82.c";  // UTF-8
+  BuildTree(w.Nodes, "a b");
+  w.Nodes.SetText(w.Nodes.Root(0), privet);
+  w.Nodes.SetText(w.Nodes.Root(1), "\xEF\xF0\xE8.c");  // "при.c" in code page 1251
+  AddSourceListEntry(w.SourceList, w.Nodes.Root(0));
+  AddSourceListEntry(w.SourceList, w.Nodes.Root(1));
+  w.Bookmarks.Append("&\xD0\xBC\xD0\xB5\xD1\x82\xD0\xBA\xD0\xB0");  // "&метка"
+  const QStringList cp1251Sources{QString::fromUtf16(u"РїСЂРёРІРµС‚.c"),
+                                  QString::fromUtf16(u"при.c")};
+  EXPECT_EQ(Captions(EntriesAfter(w.N38, w.N40)), cp1251Sources);
+  EXPECT_EQ(Captions(EntriesAfter(w.N42, w.N44)), QStringList{QString::fromUtf16(u"&РјРµС‚РєР°")});
+
+  w.N52->trigger();
+  ASSERT_TRUE(w.N52->isChecked());
+  // An invalid byte shows as its code page character (the menus cannot mark it).
+  EXPECT_EQ(Captions(EntriesAfter(w.N38, w.N40)),
+            (QStringList{QString::fromUtf16(u"привет.c"), QString::fromUtf16(u"при.c")}));
+  EXPECT_EQ(Captions(EntriesAfter(w.N42, w.N44)), QStringList{QString::fromUtf16(u"&метка")});
+  // Entries added while UTF-8 is on show in it as well.
+  w.Bookmarks.Append("\xE4\xB8\xAD");  // "中"
+  EXPECT_EQ(Captions(EntriesAfter(w.N42, w.N44)),
+            (QStringList{QString::fromUtf16(u"&метка"), QString::fromUtf16(u"中")}));
+
+  w.N52->trigger();
+  EXPECT_FALSE(w.N52->isChecked());
+  EXPECT_EQ(Captions(EntriesAfter(w.N38, w.N40)), cp1251Sources);
+  EXPECT_EQ(w.SourceList.At(0)->Caption, privet);
+  EXPECT_EQ(w.Bookmarks.At(1)->Caption, "\xE4\xB8\xAD");
 }
 
 }  // namespace

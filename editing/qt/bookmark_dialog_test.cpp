@@ -12,9 +12,11 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <initializer_list>
 
 #include "app/Unit1.h"
 #include "editing/Unit4.h"
+#include "tests/text_mode.h"
 #include "tests/tree_text.h"
 
 namespace {
@@ -63,6 +65,15 @@ class BookmarkDialog : public testing::Test {
     QStringList out;
     for (QAction* a : MenuEntries()) out << a->text();
     return out;
+  }
+  // Empties the box's field and types the characters into it one key at a time.
+  static void TypeAfresh(QComboBox* box, std::initializer_list<const char16_t*> characters) {
+    box->setEditText("");
+    for (const char16_t* typed : characters) {
+      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromUtf16(typed));
+      QApplication::sendEvent(box, &press);
+    }
+    QApplication::processEvents();
   }
   static QStringList ListOf(QComboBox* box) {
     QStringList out;
@@ -182,16 +193,44 @@ TEST_F(BookmarkDialog, RefusalsLeaveTheDialogOpenAndChangeNothing) {
 TEST_F(BookmarkDialog, CharactersWithoutAByteCannotBeTyped) {
   Select("a");
   ASSERT_TRUE(F11([&](TRamulixmisc1* d) {
-    d->ComboBox1->setEditText("");
-    for (const char16_t* typed : {u"ж", u"中", u"€"}) {
-      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromUtf16(typed));
-      QApplication::sendEvent(d->ComboBox1, &press);
-    }
-    QApplication::processEvents();
+    TypeAfresh(d->ComboBox1, {u"ж", u"中", u"€"});
     EXPECT_EQ(d->ComboBox1->currentText(), QString::fromUtf16(u"ж€"));
     d->Button1->click();
   }));
   EXPECT_EQ(w.Bookmarks.At(0)->Caption, "\xE6\x88");
+}
+
+// With UTF-8 on a name is typed as UTF-8 bytes, characters outside code page 1251 included; the
+// list, the menu and the text "По&метить" takes from a source root show the names as UTF-8.
+TEST_F(BookmarkDialog, Utf8Names) {
+  TTextModeScope restore;
+  w.N52->trigger();
+  ASSERT_TRUE(w.N52->isChecked());
+  w.Nodes.SetText(w.Nodes.Root(1), "\xD0\xBF\xD1\x80\xD0\xB8.c");  // "при.c"
+  w.Nodes.Select(w.Nodes.Root(1));
+  EXPECT_FALSE(Mark([](TRamulixmisc1*) {}));
+  Select("a");
+  ASSERT_TRUE(F11([](TRamulixmisc1* d) {
+    EXPECT_EQ(d->ComboBox1->currentText(), QString::fromUtf16(u"при.c"));
+    TypeAfresh(d->ComboBox1, {u"ж", u"中"});
+    EXPECT_EQ(d->ComboBox1->currentText(), QString::fromUtf16(u"ж中"));
+    d->Button1->click();
+  }));
+  EXPECT_EQ(w.Bookmarks.At(0)->Caption, "\xD0\xB6\xE4\xB8\xAD");
+  EXPECT_EQ(MenuCaptions(), QStringList{QString::fromUtf16(u"ж中")});
+  // Typing in the dialog leaves the offscreen platform without an active window: back to the tree.
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  w.TreeView1->setFocus();
+  Select("c");
+  ASSERT_TRUE(F11([](TRamulixmisc1* d) {
+    EXPECT_EQ(ListOf(d->ComboBox1), QStringList{QString::fromUtf16(u"ж中")});
+    d->ComboBox1->setCurrentIndex(0);
+    d->Button3->click();  // the bookmark found by its UTF-8 name moves to c
+    EXPECT_FALSE(d->isVisible());
+  }));
+  EXPECT_EQ(Find(w.Nodes, "c")->Data(), w.Bookmarks.At(0));
+  EXPECT_EQ(Find(w.Nodes, "a")->Data(), nullptr);
 }
 
 // Qt's editable combo box makes the first item put into an empty list current and shows its

@@ -9,7 +9,7 @@
 #include "app/Unit1.h"
 #include "platform/qt/tree_model.h"
 #include "platform/qt/tree_view.h"
-#include "platform/shown_text.h"
+#include "tests/text_mode.h"
 #include "tests/tree_text.h"
 
 namespace {
@@ -107,11 +107,10 @@ TEST_F(FindDialog, FieldsRefuseCharactersWithoutAByte) {
   }
 }
 
-}  // namespace
-
-// With UTF-8 on, find and replace texts are UTF-8 bytes and the menu captions of the source list
-// follow the mode at once.
-TEST_F(FindDialog, Utf8FindReplaceAndCaptions) {
+// With UTF-8 on, find and replace texts are UTF-8 bytes, and characters outside code page 1251
+// can be typed.
+TEST_F(FindDialog, Utf8FindAndReplaceTexts) {
+  TTextModeScope restore;
   w.Nodes.SetText(Find(w.Nodes, "xa2"), "// \xD0\xBF\xD1\x80\xD0\xB8");  // "// при"
   w.N52->trigger();
   ASSERT_TRUE(w.N52->isChecked());
@@ -130,3 +129,5 @@ TEST_F(FindDialog, Utf8FindReplaceAndCaptions) {
   EXPECT_EQ(CurrentTextMode(), TTextMode::Cp1251);
   EXPECT_EQ(Selected(), "// \xD0\xBE\xD0\xBA\xE4\xB8\xAD") << "bytes stay bytes";
 }
+
+}  // namespace

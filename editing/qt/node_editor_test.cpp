@@ -9,6 +9,7 @@
 #include "editing/node_commands.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/tree_view.h"
+#include "tests/text_mode.h"
 #include "tests/tree_text.h"
 
 namespace {
@@ -97,9 +98,7 @@ TEST_F(NodeEditor, TypedTextIsStoredAsCp1251Bytes) {
 // Both text modes: what the editor shows, that an untouched edit keeps every byte (invalid UTF-8
 // included), and that typed Cyrillic becomes the mode's bytes.
 TEST_F(NodeEditor, TextModesShowAndStore) {
-  struct TMode {
-    ~TMode() { SetTextMode(TTextMode::Cp1251); }
-  } restore;
+  TTextModeScope restore;
   const struct {
     TTextMode Mode;
     std::string Bytes;

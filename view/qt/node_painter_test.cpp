@@ -6,9 +6,9 @@
 #include <QImage>
 
 #include "platform/qt/tree_view.h"
-#include "platform/shown_text.h"
 #include "syntax/parse.h"
 #include "tests/pixels.h"
+#include "tests/text_mode.h"
 #include "tests/tree_text.h"
 
 namespace {
@@ -153,9 +153,7 @@ TEST_F(NodeDrawing, BackgroundFontColourAndIndentComeFromTheViewProps) {
 // UTF-8 rows: a rule made of UTF-8 bytes paints its characters, a rule that cuts a character in
 // two does not break the row, and bytes that are not UTF-8 show marked, selected or not.
 TEST_F(NodeDrawing, Utf8RowsArePaintedAsCharacters) {
-  struct TMode {
-    ~TMode() { SetTextMode(TTextMode::Cp1251); }
-  } restore;
+  TTextModeScope restore;
   SetTextMode(TTextMode::Utf8);
   AddRule(parse, "\xD0\xB5\xD1\x81\xD0\xBB\xD0\xB8", rfPaint | rfAtStart | rfAtEnd,
           0x00FF0000);  // "если"
