@@ -9,6 +9,7 @@
 #include "platform/qt/tree_view.h"
 #include "tests/failing_reads.h"
 #include "tests/syntax_fixture.h"
+#include "tests/text_mode.h"
 
 namespace {
 
@@ -57,6 +58,34 @@ TEST_F(LoadSaveCommands, LoadAddsTheSourceAndSaveWritesItBack) {
   };
   w.N6->trigger();
   EXPECT_EQ(ReadFile(out), " f()\r\n   {\r\n   x;\r\n }\r\n");
+  EXPECT_TRUE(messages.isEmpty());
+}
+
+// The text mode only shows bytes: a source with UTF-8 and code page 1251 bytes in it is written
+// back the same whichever mode is on.
+TEST_F(LoadSaveCommands, SavedBytesDoNotDependOnTheTextMode) {
+  TTextModeScope restore;
+  std::string source = WriteFile("a.c", "f()\n{\n// \xD0\xBF\xD1\x80\xD0\xB8 \xEF\xF0\xE8\n}\n");
+  w.OpenDialog2.ExecuteHook = [&](TFileDialog& d) {
+    d.FileName = source;
+    return true;
+  };
+  w.N5->trigger();
+  ASSERT_EQ(w.Nodes.RootCount(), 1u);
+  std::string saved[2];
+  for (TTextMode mode : {TTextMode::Cp1251, TTextMode::Utf8}) {
+    SetTextMode(mode);
+    w.Nodes.Select(w.Nodes.Root(0));
+    const std::string out = Path(mode == TTextMode::Utf8 ? "utf8.c" : "cp1251.c");
+    w.SaveDialog1.ExecuteHook = [&](TFileDialog& d) {
+      d.FileName = out;
+      return true;
+    };
+    w.N6->trigger();
+    saved[mode == TTextMode::Utf8] = ReadFile(out);
+  }
+  EXPECT_NE(saved[0].find("\xD0\xBF\xD1\x80\xD0\xB8 \xEF\xF0\xE8"), std::string::npos);
+  EXPECT_EQ(saved[1], saved[0]);
   EXPECT_TRUE(messages.isEmpty());
 }
 
