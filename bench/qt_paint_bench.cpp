@@ -1,5 +1,6 @@
 // Painting a screenful of the tree with long lines: 1,000-byte node texts, 200 painted rules,
-// rendered offscreen into an image. Plain view drawing against syntax-coloured drawing.
+// rendered offscreen into an image. Plain view drawing against syntax-coloured drawing, and rows
+// with Cyrillic UTF-8 in them shown through code page 1251 (a glyph per byte) against UTF-8.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include "bench/highlight_shape.h"
 #include "bench/qt_bench_main.h"
 #include "platform/qt/tree_view.h"
+#include "platform/shown_text.h"
 
 namespace {
 
@@ -20,7 +22,7 @@ struct Fixture {
   float scale = 0.8f;
   QImage image;
 
-  explicit Fixture(bool highlight) {
+  Fixture(bool highlight, bool cyrillic) {
     std::vector<TTokenRule> rules = HeavyPaintedRules(200);
     // Hand the rules to the parser, which owns its list.
     TTokenRule** tail = &parse.Rules;
@@ -30,7 +32,14 @@ struct Fixture {
       tail = &(*tail)->Next;
     }
     TTreeNode* root = nodes.AddChild(nullptr, "corpus.c");
-    for (uint32_t i = 0; i < 200; ++i) nodes.AddChild(root, HeavyLine(1000, i + 1));
+    for (uint32_t i = 0; i < 200; ++i) {
+      std::string line = HeavyLine(cyrillic ? 40 : 1000, i + 1);
+      // A comment of "привет, мир " in UTF-8 up to the same length.
+      if (cyrillic) line += " /*";
+      while (cyrillic && line.size() < 1000)
+        line += " \xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82, \xD0\xBC\xD0\xB8\xD1\x80";
+      nodes.AddChild(root, line);
+    }
     nodes.Expand(root, false);
     nodes.Select(root);
     if (highlight) view.SetHighlighter(&parse, &scale);
@@ -44,17 +53,26 @@ struct Fixture {
   }
 };
 
-void BM_PaintScreenful(benchmark::State& state, bool highlight, float scale) {
-  Fixture f(highlight);
+void BM_PaintScreenful(benchmark::State& state, bool highlight, float scale, bool cyrillic = false,
+                       TTextMode mode = TTextMode::Cp1251) {
+  SetTextMode(mode);
+  Fixture f(highlight, cyrillic);
   f.scale = scale;
   f.Paint();
   for (auto _ : state) f.Paint();
+  SetTextMode(TTextMode::Cp1251);
   state.counters["rows"] = f.view.viewport()->height() /
                            f.view.visualRect(f.view.Model()->IndexOf(f.nodes.Root(0))).height();
 }
 BENCHMARK_CAPTURE(BM_PaintScreenful, plain, false, 1.0f)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PaintScreenful, coloured_scale_0_8, true, 0.8f)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PaintScreenful, coloured_scale_1_0, true, 1.0f)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PaintScreenful, cyrillic_cp1251, true, 0.8f, true, TTextMode::Cp1251)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PaintScreenful, cyrillic_utf8, true, 0.8f, true, TTextMode::Utf8)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PaintScreenful, plain_cyrillic_utf8, false, 1.0f, true, TTextMode::Utf8)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
