@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <random>
 
 #include "bench/c_family_rules.h"
 #include "bench/corpus_file.h"
@@ -104,6 +105,58 @@ BENCHMARK(BM_NextRun)
     ->Args({1, 512})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// Hostile rule sets: 30,000 word-end rules and 30,000 delimiters sharing a first byte, all
+// rules alike (range 0) or all different (range 1), over 1 MiB of bytes that match them (the rule index is built at each open).
+// Bytes per second should stay within reach of the corpus scans above, not fall per rule.
+void BM_CrowdedRules(benchmark::State& state) {
+  const bool alike = state.range(0) == 0;
+  std::mt19937 rng(1);
+  auto word = [&] {
+    std::string w = "a";
+    for (int i = 0; i < 20; ++i) w += char('a' + rng() % 10);
+    return w;
+  };
+  std::vector<TTokenRule> rules;
+  auto add = [&](std::string bytes, uint8_t flags) {
+    TTokenRule r;
+    r.Length = uint16_t(bytes.size());
+    r.Bytes = std::move(bytes);
+    r.Flags = flags;
+    rules.push_back(std::move(r));
+  };
+  for (int i = 0; i < 30000; ++i) add(alike ? std::string("a") : word(), rfScan | rfAtEnd);
+  for (int i = 0; i < 30000; ++i) add(alike ? "a" + std::to_string(10000 + i) : word(), rfDelimiter);
+  std::string source;
+  while (source.size() < (1u << 20)) source += alike ? 'a' : char('a' + rng() % 10);
+  const std::string dir = std::filesystem::temp_directory_path().string() + "/ramulix-crowded-" +
+                          std::to_string(::getpid());
+  TParse parse;
+  {
+    std::filesystem::create_directory(dir);
+    std::FILE* f = std::fopen((dir + "/source").c_str(), "wb");
+    const bool wrote = f && std::fwrite(source.data(), 1, source.size(), f) == source.size();
+    if (f) std::fclose(f);
+    if (!wrote || !WriteSyntaxFile(rules, dir + "/rules.sss") ||
+        !parse.LoadSyntax((dir + "/rules.sss").c_str())) {
+      std::filesystem::remove_all(dir);
+      state.SkipWithError("cannot write the rule set");
+      return;
+    }
+  }
+  uint64_t bytes = 0;
+  for (auto _ : state) {
+    parse.OpenSource((dir + "/source").c_str());
+    std::string text;
+    TScanBatch batch;
+    while (!(parse.NextBatch(text, 512, batch) == srEnd && batch.Stopped)) text.clear();
+    bytes += parse.Position;
+    parse.CloseSource();
+  }
+  std::filesystem::remove_all(dir);
+  state.SetBytesProcessed(int64_t(bytes));
+}
+BENCHMARK(BM_CrowdedRules)->ArgName("distinct")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The yardstick: counting lines with wc -l over the same file (a whole process, warm cache).
 void BM_WcLines(benchmark::State& state) {

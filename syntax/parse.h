@@ -146,6 +146,7 @@ class TParse {
  private:
   // The rule that acts at the window (applying its scan-state change), or null for a plain byte.
   const struct TRuleEntry* FindRule(const uint8_t* window, uint32_t n);
+  const struct TRuleEntry* FindRuleInTrie(const uint8_t* window, uint32_t n);
   // The two halves of a token step: the announcement (the event before it) and the emission
   // (Position past the token and its repeats, *count the bytes passed on, the event after it).
   uint8_t Announce(TTokenRule* rule);

@@ -91,6 +91,49 @@ bool PassesState(uint16_t state, uint16_t control, uint32_t i, uint32_t k) {
 
 }  // namespace
 
+void TTokenTrie::Clear() {
+  nodes_.clear();
+  values_.clear();
+}
+
+void TTokenTrie::Build(std::vector<std::pair<std::string_view, uint32_t>>& tokens) {
+  Clear();
+  std::stable_sort(tokens.begin(), tokens.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  nodes_.emplace_back();
+  values_.reserve(tokens.size());
+  // Sorted tokens share their prefix with the one before: the path of that one is kept and
+  // new nodes hang off it, each node's children in byte order, its values contiguous.
+  std::vector<uint32_t> path{0};  // path[d]: the node after d bytes of the previous token
+  std::vector<uint32_t> lastChild{0};
+  std::string_view previous;
+  for (const auto& [token, value] : tokens) {
+    size_t common = 0;
+    while (common < token.size() && common < previous.size() && token[common] == previous[common])
+      ++common;
+    path.resize(common + 1);
+    lastChild.resize(common + 1);
+    for (size_t d = common; d < token.size(); ++d) {
+      const uint32_t node = uint32_t(nodes_.size());
+      nodes_.emplace_back();
+      nodes_[node].Byte = uint8_t(token[d]);
+      const uint32_t parent = path[d];
+      if (lastChild[d])
+        nodes_[lastChild[d]].NextSibling = node;
+      else
+        nodes_[parent].FirstChild = node;
+      lastChild[d] = node;
+      path.push_back(node);
+      lastChild.push_back(0);
+    }
+    TNode& end = nodes_[path[token.size()]];
+    if (end.ValueCount == 0) end.FirstValue = uint32_t(values_.size());
+    values_.push_back(value);
+    ++end.ValueCount;
+    previous = token;
+  }
+}
+
 void TRuleIndex::Reset() {
   candidates_.clear();
   delimiters_.clear();
@@ -105,6 +148,8 @@ void TRuleIndex::Reset() {
   regions_.clear();
   lastRegion_ = 0;
   lastStops_ = nullptr;
+  candidateTrie_.Clear();
+  delimiterTrie_.Clear();
 }
 
 void TRuleIndex::Build(TTokenRule* rules) {
@@ -149,6 +194,28 @@ void TRuleIndex::Build(TTokenRule* rules) {
     if (r->Flags & rfScan) candidates_[fill[b]++] = {r, index, quiet};
     if (r->Flags & rfDelimiter) delimiters_[delimiterFill[b]++] = r;
   }
+  std::vector<std::pair<std::string_view, uint32_t>> tokens;
+  for (uint32_t k = 0; k < candidates_.size(); ++k)
+    if (ManyCandidates(uint8_t(candidates_[k].Rule->Bytes[0])))
+      tokens.emplace_back(std::string_view(candidates_[k].Rule->Bytes).substr(0, candidates_[k].Rule->Length), k);
+  if (!tokens.empty()) {
+    candidateTrie_.Build(tokens);
+    // Sorted by token with list order kept: the rules of one token stand together.
+    sameFlagsRun_.assign(candidates_.size(), 1);
+    for (size_t i = tokens.size() - 1; i-- > 0;) {
+      const uint32_t k = tokens[i].second, next = tokens[i + 1].second;
+      if (tokens[i + 1].first == tokens[i].first &&
+          candidates_[next].Rule->Flags == candidates_[k].Rule->Flags)
+        sameFlagsRun_[k] = sameFlagsRun_[next] + 1;
+    }
+  }
+  tokens.clear();
+  for (uint32_t k = 0; k < delimiters_.size(); ++k) {
+    const uint8_t b = uint8_t(delimiters_[k]->Bytes[0]);
+    if (delimiterStart_[b + 1] - delimiterStart_[b] > kTrieFrom)
+      tokens.emplace_back(std::string_view(delimiters_[k]->Bytes).substr(0, delimiters_[k]->Length), k);
+  }
+  if (!tokens.empty()) delimiterTrie_.Build(tokens);
   for (int b = 0; b < 256; ++b) {
     const TEntry* first = start_[b] < start_[b + 1] ? &candidates_[start_[b]] : nullptr;
     if (first && first->Rule->Length == 1 && !(first->Rule->Flags & (rfAtStart | rfAtEnd))) {
@@ -281,6 +348,7 @@ const TRuleEntry* TParse::FindRule(const uint8_t* window, uint32_t n) {
     }
   }
   if (!index.MayStart(window, n)) return nullptr;
+  if (index.ManyCandidates(window[0])) return FindRuleInTrie(window, n);
   for (const TRuleIndex::TEntry* e = index.Begin(window[0]); e != index.End(window[0]); ++e) {
     TTokenRule& r = *e->Rule;
     const uint32_t length = r.Length;
@@ -292,6 +360,65 @@ const TRuleEntry* TParse::FindRule(const uint8_t* window, uint32_t n) {
     if ((f & rfAtEnd) && (length == n || index.DelimiterAt(window + length, n - length)))
       f &= ~rfAtEnd;
     if (f & (rfAtStart | rfAtEnd)) continue;
+    if (!PassesState(State, r.Control, e->Index, StateRuleIndex)) continue;
+    if (r.Control & (rcEnterA | rcLeaveA | rcToggleB | rcEnterB | rcLeaveB))
+      ApplyTransition(r.Control, e->Index);
+    return e;
+  }
+  return nullptr;
+}
+
+// FindRule for a first byte that many rules share: the tokens that match are found in one walk,
+// then taken in list order as the loop above takes them; the word-end test is answered once for
+// each token length.
+const TRuleEntry* TParse::FindRuleInTrie(const uint8_t* window, uint32_t n) {
+  const TRuleIndex& index = impl_->Index;
+  // The rules of each matching token, in list order; usually there is one such token.
+  std::vector<std::pair<const uint32_t*, uint32_t>>& groups = impl_->Groups;
+  groups.clear();
+  index.CandidateTrie().Walk(window, n, [&](const uint32_t* values, uint32_t count) {
+    groups.emplace_back(values, count);
+    return false;
+  });
+  std::vector<uint32_t>& merged = impl_->Matched;
+  const uint32_t* order = nullptr;
+  uint32_t count = 0;
+  if (groups.size() == 1) {
+    order = groups[0].first;
+    count = groups[0].second;
+  } else {
+    merged.clear();
+    for (const auto& [values, c] : groups) merged.insert(merged.end(), values, values + c);
+    std::sort(merged.begin(), merged.end());
+    order = merged.data();
+    count = uint32_t(merged.size());
+  }
+  std::vector<std::pair<uint32_t, bool>>& atEnd = impl_->AtEnd;  // (length, delimiter follows)
+  atEnd.clear();
+  auto delimiterFollows = [&](uint32_t length) {
+    for (const auto& [l, answer] : atEnd)
+      if (l == length) return answer;
+    const bool answer = index.DelimiterAt(window + length, n - length);
+    atEnd.emplace_back(length, answer);
+    return answer;
+  };
+  for (uint32_t j = 0; j < count; ++j) {
+    const uint32_t k = order[j];
+    const TRuleIndex::TEntry* e = &index.Candidate(k);
+    TTokenRule& r = *e->Rule;
+    const uint32_t length = r.Length;
+    const bool wasAfterDelimiter = AfterDelimiter;
+    uint8_t f = r.Flags;
+    if ((f & rfAtStart) && (Position == 0 || AfterDelimiter)) f &= ~rfAtStart;
+    AfterDelimiter = f & rfDelimiter;
+    if ((f & rfAtEnd) && (length == n || delimiterFollows(length))) f &= ~rfAtEnd;
+    if (f & (rfAtStart | rfAtEnd)) {
+      // The next rules of a lone token with these flags meet the same test: after this one
+      // the after-delimiter mark is what this one left, so once it was so before, they fail
+      // as this one did.
+      if (groups.size() == 1 && wasAfterDelimiter == AfterDelimiter) j += index.SameFlagsRun(k) - 1;
+      continue;
+    }
     if (!PassesState(State, r.Control, e->Index, StateRuleIndex)) continue;
     if (r.Control & (rcEnterA | rcLeaveA | rcToggleB | rcEnterB | rcLeaveB))
       ApplyTransition(r.Control, e->Index);

@@ -394,6 +394,40 @@ std::string RichInput(std::mt19937& rng, size_t size) {
   return s;
 }
 
+// More rules sharing a first byte than a list is searched for (tokens of a, b and blanks, many
+// of them alike): the lookups by trie, and runs of alike rules that fail together.
+std::vector<TTokenRule> CrowdedRules(std::mt19937& rng) {
+  auto chance = [&](int percent) { return int(rng() % 100) < percent; };
+  std::vector<TTokenRule> rules;
+  const uint32_t count = 20 + rng() % 60;
+  for (uint32_t i = 0; i < count; ++i) {
+    TTokenRule r;
+    r.Bytes = chance(60) ? "a" : " ";
+    for (uint32_t n = rng() % 4; n > 0; --n) r.Bytes += "ab "[rng() % 3];
+    r.Length = uint16_t(r.Bytes.size());
+    r.Flags = (chance(80) ? rfScan : 0) | (chance(40) ? rfAtStart : 0) |
+              (chance(60) ? rfAtEnd : 0) | (chance(50) ? rfDelimiter : 0);
+    if (chance(15)) r.Control |= uint16_t(1u << (rng() % 6));  // a region bit
+    if (chance(15)) r.Control |= rcEventAfter;
+    if (chance(10)) r.Control |= rcSkipRepeats;
+    rules.push_back(r);
+    // Runs of alike rules, as a crafted syntax file has them.
+    for (uint32_t n = chance(30) ? rng() % 6 : 0; n > 0; --n) rules.push_back(r);
+  }
+  return rules;
+}
+
+TEST_F(ScannerDiffTest, CrowdedFirstBytes) {
+  for (uint32_t seed = 1; seed <= 1500 && !HasFailure(); ++seed) {
+    std::mt19937 rng(seed);
+    std::vector<TTokenRule> rules = CrowdedRules(rng);
+    std::string input;
+    for (uint32_t n = rng() % 120; n > 0; --n) input += "aab  b"[rng() % 6];
+    Check(seed, rules, input, 0);
+    CheckBatches(seed, rules, input, 1 + rng() % 600);
+  }
+}
+
 // Batches against the model: the plain rule lists above, and rich ones.
 TEST_F(ScannerDiffTest, BatchesMatchTheSteps) {
   for (uint32_t seed = 1; seed <= 3000 && !HasFailure(); ++seed) {

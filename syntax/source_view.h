@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "platform/status.h"
@@ -60,6 +61,41 @@ struct TRuleEntry {
   // Neither half of a step with this rule reports or carries an event, so a caller that
   // collects bytes can take both halves at once.
   bool Quiet;
+};
+
+// Tokens in a trie, for first bytes that many rules share: the tokens that begin the bytes at
+// some place are found in one walk along them, whatever the number of rules.
+class TTokenTrie {
+ public:
+  void Clear();
+  // Adds the tokens in a list sorted by their bytes; each token's value goes to its end node.
+  void Build(std::vector<std::pair<std::string_view, uint32_t>>& tokens);
+  bool Empty() const { return nodes_.size() <= 1; }
+  // Calls found(values, count) for each token that begins the n bytes at p, shortest first,
+  // with the values of that token in the order added; stops when found returns true (and
+  // returns true then).
+  template <class F>
+  bool Walk(const uint8_t* p, uint32_t n, F&& found) const {
+    uint32_t node = 0;
+    for (uint32_t depth = 0; depth < n; ++depth) {
+      uint32_t child = nodes_[node].FirstChild;
+      while (child && nodes_[child].Byte != p[depth]) child = nodes_[child].NextSibling;
+      if (!child) return false;
+      node = child;
+      const TNode& at = nodes_[node];
+      if (at.ValueCount && found(values_.data() + at.FirstValue, at.ValueCount)) return true;
+    }
+    return false;
+  }
+
+ private:
+  struct TNode {
+    uint32_t FirstChild = 0, NextSibling = 0;  // 0: none (node 0 is the root)
+    uint32_t FirstValue = 0, ValueCount = 0;
+    uint8_t Byte = 0;
+  };
+  std::vector<TNode> nodes_;
+  std::vector<uint32_t> values_;
 };
 
 // The scanning rules grouped by their first byte, list order kept within each group, and the
@@ -125,9 +161,22 @@ class TRuleIndex {
     return lastStops_;
   }
   static constexpr size_t kMaxRegions = 64;
+  // First bytes that more than kTrieFrom rules share are looked up in tries instead of lists,
+  // so that no rule set makes a step cost more than a walk along the longest token.
+  static constexpr uint32_t kTrieFrom = 16;
+  bool ManyCandidates(uint8_t b) const { return start_[b + 1] - start_[b] > kTrieFrom; }
+  const TTokenTrie& CandidateTrie() const { return candidateTrie_; }
+  // The place of an entry in the candidates, for the values of CandidateTrie.
+  const TEntry& Candidate(uint32_t k) const { return candidates_[k]; }
+  // How many rules, from candidate k on, share k's token and flags, one after another among
+  // the rules of that token (taken one after another, such rules are rejected alike).
+  uint32_t SameFlagsRun(uint32_t k) const { return sameFlagsRun_[k]; }
+
   // Whether the room bytes at p begin with a delimiter token.
   bool DelimiterAt(const uint8_t* p, uint32_t room) const {
     if (room == 0) return false;
+    if (delimiterStart_[p[0] + 1] - delimiterStart_[p[0]] > kTrieFrom)
+      return delimiterTrie_.Walk(p, room, [](const uint32_t*, uint32_t) { return true; });
     for (uint32_t k = delimiterStart_[p[0]]; k < delimiterStart_[p[0] + 1]; ++k) {
       const TTokenRule* d = delimiters_[k];
       if (d->Length <= room && std::memcmp(d->Bytes.data(), p, d->Length) == 0) return true;
@@ -146,6 +195,8 @@ class TRuleIndex {
   bool canStart_[256] = {};
   bool canStartInWord_[256] = {};  // some scanning rule starts with b and needs no word start
   uint32_t delimiterStart_[257] = {};
+  TTokenTrie candidateTrie_, delimiterTrie_;
+  std::vector<uint32_t> sameFlagsRun_;
   const bool* FindRegionStops(uint32_t key);
   struct TRegion {
     uint32_t Key;
@@ -159,4 +210,8 @@ class TRuleIndex {
 struct TParse::Impl {
   TSourceView View;
   TRuleIndex Index;
+  // Room for FindRuleInTrie, kept between steps.
+  std::vector<uint32_t> Matched;
+  std::vector<std::pair<const uint32_t*, uint32_t>> Groups;
+  std::vector<std::pair<uint32_t, bool>> AtEnd;
 };
