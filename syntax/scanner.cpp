@@ -614,22 +614,17 @@ uint8_t TParse::NextBatch(std::string& text, uint32_t maxSteps, TScanBatch& batc
         break;
       }
     }
-    if (State != ssNormal) {
-      // Inside a region most rules cannot act, so most bytes are plain there whatever follows.
-      if (const bool* stops = index.RegionStops(State, StateRuleIndex)) {
-        if (const uint32_t run = TRuleIndex::RunUntil(stops, window, 0, std::min(avail, left))) {
-          AfterDelimiter = false;
-          took(run, Position + 1);
-          Position += run;
-          add(window, run);
-          consume(run);
-          continue;
-        }
-      }
-    }
-    // A one-byte token that acts wherever its byte stands and reports nothing: both halves of
-    // its step at once, without a rule search.
-    if (const TRuleEntry* sure = index.SureQuiet(window[0]); sure && State == ssNormal && left >= 2) {
+    // Where no rule can start, the bytes go as a plain run: inside a region only the rules able
+    // to act there count, so most bytes are plain there whatever follows; a region byte that
+    // starts such a rule goes straight to the rule search.
+    uint32_t run = 0;
+    const bool* stops = State == ssNormal ? nullptr : index.RegionStops(State, StateRuleIndex);
+    if (stops) {
+      run = TRuleIndex::RunUntil(stops, window, 0, std::min(avail, left));
+    } else if (const TRuleEntry* sure = index.SureQuiet(window[0]);
+               sure && State == ssNormal && left >= 2) {
+      // A one-byte token that acts wherever its byte stands and reports nothing: both halves
+      // of its step at once, without a rule search.
       const TTokenRule& rule = *sure->Rule;
       AfterDelimiter = rule.Flags & rfDelimiter;
       if ((EventBits & 3) == 3) EventBits = 0;
@@ -651,9 +646,10 @@ uint8_t TParse::NextBatch(std::string& text, uint32_t maxSteps, TScanBatch& batc
       }
       took(1, Position);
       continue;
+    } else {
+      run = index.PlainRun(window, std::min(avail, left), Position == 0 || AfterDelimiter,
+                           std::min(avail, stepWindow));
     }
-    const uint32_t run = index.PlainRun(window, std::min(avail, left), Position == 0 || AfterDelimiter,
-                                        std::min(avail, stepWindow));
     if (run > 0) {
       AfterDelimiter = false;
       took(run, Position + 1);
