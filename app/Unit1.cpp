@@ -291,6 +291,12 @@ void TRamulixcn::CreateMenus() {
   Item(m, N13, "N13", QStringLiteral("&Свернуть"), scCtrl | F(8), &T::N13Click);
   Separator(m, N50, "N50");
   Item(m, N51, "N51", QStringLiteral("По&метить"), scShift | scCtrl | F(11), &T::N51Click);
+  Separator(m, N53, "N53");
+  Item(m, N54, "N54", QStringLiteral("&Отменить"), scCtrl | 'Z', &T::N54Click);
+  Item(m, N55, "N55", QStringLiteral("&Вернуть"), scCtrl | 'Y', &T::N55Click);
+  N55->setShortcuts({KeySequenceOf(scCtrl | 'Y'), KeySequenceOf(scShift | scCtrl | 'Z')});
+  History.Changed = [this] { UpdateUndoItems(); };
+  UpdateUndoItems();
 
   // The designer's order of the bar; FormCreate gives it its final order.
   barMenus_ = {N2->menu(), N1->menu(), N26->menu(), N42->menu(), N38->menu()};

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "analysis/settings.h"
+#include "editing/edit_history.h"
 #include "platform/command_queue.h"
 #include "platform/handoff_text.h"
 #include "platform/menu_entries.h"
@@ -61,6 +62,8 @@ class TRamulixcn : public QMainWindow {
   TTreeNodes Nodes;
   TMenuEntryList SourceList;  // entries under "&Окна" after N40
   TMenuEntryList Bookmarks;   // entries under "&Закладки" after N44
+  // Undo and redo of every change to the tree and both lists; the journal of all three.
+  TEditHistory History{Nodes, {&SourceList, &Bookmarks}};
 
   // --- Components ---
   TTreeView* TreeView1;
@@ -96,7 +99,7 @@ class TRamulixcn : public QMainWindow {
   QAction *N1, *N2, *N3, *N4, *N5, *N6, *N7, *N8, *N9, *N10, *N11, *N12, *N13, *N14, *N15, *N16,
       *N17, *N18, *N19, *N20, *N21, *N22, *N23, *N24, *N25, *N26, *N27, *N28, *N29, *N30, *N31,
       *N32, *N33, *N34, *N35, *N36, *N37, *N38, *N39, *N40, *N41, *N42, *N43, *N44, *N45, *N46,
-      *N47, *N48, *N49, *N50, *N51, *N52;
+      *N47, *N48, *N49, *N50, *N51, *N52, *N53, *N54, *N55;
 
   // Shown for every message box of the program; replace in tests. Returns the button chosen.
   using TMessageBoxFn = std::function<QMessageBox::StandardButton(
@@ -190,6 +193,11 @@ class TRamulixcn : public QMainWindow {
   // --- Bookmarks (editing/qt/bookmark_handlers.cpp) ---
   void N51Click(QObject* Sender);
   void N43Click(QObject* Sender);
+  // --- Undo and redo (editing/qt/history_handlers.cpp) ---
+  void N54Click(QObject* Sender);
+  void N55Click(QObject* Sender);
+  // Captions and enabled states of "&Отменить" and "&Вернуть" after the history changed.
+  void UpdateUndoItems();
   // --- View (view/qt/view_handlers.cpp) ---
   void N28Click(QObject* Sender);
   void N27Click(QObject* Sender);

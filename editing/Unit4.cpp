@@ -102,18 +102,33 @@ void TRamulixmisc1::SetEditBytes(std::string_view bytes) {
 void TRamulixmisc1::Button1Click() {
   std::string name;
   if (!TypedBytes(ComboBox1->currentText(), name)) return;
-  if (AddBookmark(*nodes_, *bookmarks_, name)) accept();
+  bool added;
+  {
+    TStepGuard step(History, kStepAddBookmark);
+    added = AddBookmark(*nodes_, *bookmarks_, name) != nullptr;
+  }
+  if (added) accept();
 }
 
 void TRamulixmisc1::Button2Click() {
   int chosen = ComboBox1->currentIndex();
-  if (!DeleteBookmark(*nodes_, *bookmarks_, chosen)) return;
+  bool deleted;
+  {
+    TStepGuard step(History, kStepDeleteBookmark);
+    deleted = DeleteBookmark(*nodes_, *bookmarks_, chosen);
+  }
+  if (!deleted) return;
   KeepingEditText(ComboBox1, [&] { ComboBox1->removeItem(chosen); });
   accept();
 }
 
 void TRamulixmisc1::Button3Click() {
-  if (ReplaceBookmark(*nodes_, *bookmarks_, ComboBox1->currentIndex())) accept();
+  bool moved;
+  {
+    TStepGuard step(History, kStepMoveBookmark);
+    moved = ReplaceBookmark(*nodes_, *bookmarks_, ComboBox1->currentIndex());
+  }
+  if (moved) accept();
 }
 
 void TRamulixmisc1::Button4Click() {

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <string_view>
 
+#include "editing/edit_history.h"
 #include "platform/menu_entries.h"
 #include "platform/tree_nodes.h"
 
@@ -24,6 +25,8 @@ class TRamulixmisc1 : public QDialog {
   QPushButton* Button2;  // "&Удалить"
   QPushButton* Button3;  // "&Заменить"
   QPushButton* Button4;  // "&Отмена", the default button
+  // Each change the buttons make is one step of this history; null: none is recorded.
+  TEditHistory* History = nullptr;
 
   // Refills the list with the bookmark names; afterwards no line is chosen and the edit text is
   // what it was before.

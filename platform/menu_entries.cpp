@@ -11,7 +11,27 @@ TMenuEntry* TMenuEntryList::Append(std::string_view caption) {
   e->List = this;
   entries_.push_back(std::move(e));
   if (observer_) observer_->EntryAdded(this, entries_.size() - 1);
+  if (journal_) journal_->EntryAdded(this, entries_.size() - 1);
   return entries_.back().get();
+}
+
+void TMenuEntryList::Gone(size_t index, std::unique_ptr<TMenuEntry> entry) {
+  if (journal_) journal_->EntryLeft(this, index, std::move(entry));
+}
+
+void TMenuEntryList::Insert(size_t index, std::unique_ptr<TMenuEntry> entry) {
+  index = std::min(index, entries_.size());
+  entry->List = this;
+  entries_.insert(entries_.begin() + static_cast<ptrdiff_t>(index), std::move(entry));
+  if (observer_) observer_->EntryAdded(this, index);
+}
+
+std::unique_ptr<TMenuEntry> TMenuEntryList::Take(size_t index) {
+  if (index >= entries_.size()) return nullptr;
+  if (observer_) observer_->EntryRemoved(this, index);
+  std::unique_ptr<TMenuEntry> e = std::move(entries_[index]);
+  entries_.erase(entries_.begin() + static_cast<ptrdiff_t>(index));
+  return e;
 }
 
 int TMenuEntryList::IndexOf(const TMenuEntry* entry) const {
@@ -24,7 +44,9 @@ bool TMenuEntryList::Release(TMenuEntry* entry) {
   int i = IndexOf(entry);
   if (i < 0) return false;
   if (observer_) observer_->EntryRemoved(this, static_cast<size_t>(i));
+  std::unique_ptr<TMenuEntry> e = std::move(entries_[i]);
   entries_.erase(entries_.begin() + i);
+  Gone(static_cast<size_t>(i), std::move(e));
   return true;
 }
 
@@ -34,7 +56,8 @@ size_t TMenuEntryList::ReleaseMany(const std::vector<TMenuEntry*>& entries) {
   for (size_t i = entries_.size(); i-- > 0;) {
     if (!gone.count(entries_[i].get())) continue;
     if (observer_) observer_->EntryRemoved(this, i);
-    entries_[i].reset();
+    // Told as it goes, last to first: each index is the entry's place at that moment.
+    Gone(i, std::move(entries_[i]));
     ++n;
   }
   if (n) entries_.erase(std::remove(entries_.begin(), entries_.end(), nullptr), entries_.end());

@@ -25,6 +25,16 @@ class TMenuEntryObserver {
   virtual void EntryRemoved(TMenuEntryList* list, size_t index) {}
 };
 
+// Told of every entry that comes into or leaves a list while set: what an undo history needs.
+class TMenuEntryJournal {
+ public:
+  virtual ~TMenuEntryJournal() = default;
+  virtual void EntryAdded(TMenuEntryList* list, size_t index) = 0;
+  // The entry that was at index has left the list; the journal may keep it (for Insert later)
+  // or let it go.
+  virtual void EntryLeft(TMenuEntryList* list, size_t index, std::unique_ptr<TMenuEntry> entry) = 0;
+};
+
 // An ordered list that owns its entries.
 class TMenuEntryList {
  public:
@@ -46,10 +56,19 @@ class TMenuEntryList {
   TMenuEntry* At(size_t i) const { return i < entries_.size() ? entries_[i].get() : nullptr; }
 
   void SetObserver(TMenuEntryObserver* o) { observer_ = o; }
+  void SetJournal(TMenuEntryJournal* j) { journal_ = j; }
+
+  // Undo support, not told to the journal: puts an entry that left back at index (<= Count()),
+  // and takes the entry at index out, handing it over. Observers hear of both.
+  void Insert(size_t index, std::unique_ptr<TMenuEntry> entry);
+  std::unique_ptr<TMenuEntry> Take(size_t index);
 
  private:
+  void Gone(size_t index, std::unique_ptr<TMenuEntry> entry);
+
   std::vector<std::unique_ptr<TMenuEntry>> entries_;
   TMenuEntryObserver* observer_ = nullptr;
+  TMenuEntryJournal* journal_ = nullptr;
 };
 
 // Releases an entry from whichever list holds it; null is ignored.

@@ -109,7 +109,15 @@ TMenuEntry* TTreeNode::FilledData() const {
 }
 
 void TTreeNode::SetData(TMenuEntry* entry) {
-  auto& slots = Owner()->data_;
+  TTreeNodes* o = Owner();
+  if (o->recording_ && entry != Data()) {
+    TTreeEdit e;
+    e.Kind = TTreeEdit::teData;
+    e.Node = TTreeNodes::IdOf(this);
+    e.Data = Data();
+    o->Record(e);
+  }
+  auto& slots = o->data_;
   if (entry) {
     slots[TTreeNodes::IdOf(this)] = entry;
     flags_ |= kHasData;
@@ -203,6 +211,10 @@ TTreeNode* TTreeNodes::NewNode(std::string_view text, uint32_t* idOut) {
   }
   TTreeNode* n = new (node(id)) TTreeNode();
   n->flags_ = TTreeNode::kUsed;
+  if (recording_ && id < freshFrom_) {
+    n->flags_ |= TTreeNode::kFresh;
+    reusedFresh_.push_back(id);
+  }
   n->text_ = arena_->Store(text);
   ++count_;
   *idOut = id;
@@ -286,6 +298,14 @@ TTreeNode* TTreeNodes::InsertAt(TTreeNode* parent, uint32_t row, std::string_vie
     lists_.Insert(list, row, id);
     Renumber(list, row, lists_.Size(list));
     orderValid_ = false;
+  }
+  if (recording_ && !(skipFresh_ && parentId && IsFresh(parentId))) {
+    TTreeEdit e;
+    e.Kind = TTreeEdit::teInsert;
+    e.Node = id;
+    e.Parent = parentId;
+    e.Row = row;
+    Record(e);
   }
   Notify([&](TTreeObserver* o) { o->NodeInserted(n); });
   return n;
@@ -380,7 +400,7 @@ uint32_t TTreeNodes::AbsoluteIndexOf(const TTreeNode* n) {
 // Frees the branch of id (its own link from its parent is left to the caller). Children go
 // before their parent, found through the links themselves: nothing is allocated, which matters
 // when a branch of a million nodes goes.
-void TTreeNodes::FreeBranch(uint32_t id) {
+void TTreeNodes::FreeBranch(uint32_t id, uint32_t& counter) {
   TTreeNode* n = node(id);
   for (;;) {
     while (n->kids_) n = node(lists_.Data(n->kids_)[0]);
@@ -393,7 +413,7 @@ void TTreeNodes::FreeBranch(uint32_t id) {
       n->flags_ = 0;
       n->parent_ = freeHead_;  // a free slot links to the next one
       freeHead_ = cur;
-      --count_;
+      --counter;
       if (cur == id) return;
       TTreeNode* p = node(parentId);
       if (row + 1 < lists_.Size(p->kids_)) {
@@ -420,10 +440,21 @@ void TTreeNodes::Delete(TTreeNode* n) {
   TTreeNode* parent = n->Parent();
   uint32_t row = n->row_;
   Notify([&](TTreeObserver* o) { o->NodesAboutToRemove(parent, row, row); });
-  Detach(n);
-  FreeBranch(id);
+  if (recording_) {
+    TTreeEdit e;
+    e.Kind = TTreeEdit::teDetach;
+    e.Node = id;
+    e.Parent = n->parent_;
+    e.Row = row;
+    e.Held = Unhook(n);
+    skipFresh_ = false;
+    Record(e);
+  } else {
+    Detach(n);
+    FreeBranch(id, count_);
+  }
   orderValid_ = spineValid_ = false;
-  if (count_ == 0) ReleaseStorage();
+  if (count_ == 0 && held_ == 0) ReleaseStorage();
   Notify([&](TTreeObserver* o) { o->NodesRemoved(parent); });
   if (parent && !parent->kids_) SetExpanded(parent, false);
   if (oldSelected && !selected_ && count_ > 0)
@@ -442,8 +473,17 @@ void TTreeNodes::DeleteChildren(TTreeNode* n) {
     uint32_t oldSelected = selected_, oldTop = topItem_;
     uint32_t last = n->Count() - 1;
     Notify([&](TTreeObserver* o) { o->NodesAboutToRemove(n, 0, last); });
-    ForEachChild(n, [&](uint32_t k) { FreeBranch(k); });
-    lists_.Free(n->kids_);
+    if (recording_) {
+      TTreeEdit e;
+      e.Kind = TTreeEdit::teDetachChildren;
+      e.Parent = IdOf(n);
+      UnhookChildren(e);
+      skipFresh_ = false;
+      Record(e);
+    } else {
+      ForEachChild(n, [&](uint32_t k) { FreeBranch(k, count_); });
+      lists_.Free(n->kids_);
+    }
     orderValid_ = spineValid_ = false;
     Notify([&](TTreeObserver* o) { o->NodesRemoved(n); });
     if (oldSelected && !selected_) Select(n);
@@ -459,7 +499,11 @@ void TTreeNodes::Clear() {
   if (any) Notify([](TTreeObserver* o) { o->EndReset(); });
 }
 
-void TTreeNodes::ReleaseStorage() {
+void TTreeNodes::ReleaseStorage(bool tellJournal) {
+  // The journal forgets first: its edits name nodes that are about to go.
+  if (tellJournal && journal_) journal_->StorageReleased();
+  held_ = 0;
+  reusedFresh_.clear();
   for (Chunk* c : chunks_) FreeBigBlock(c, kChunkBytes);
   chunks_.clear();
   freeHead_ = 0;
@@ -475,6 +519,7 @@ void TTreeNodes::ReleaseStorage() {
   selected_ = topItem_ = 0;
   arena_ = std::make_unique<Arena>();
   data_.clear();
+  freshFrom_ = nextId_;
 }
 
 // --- moving --------------------------------------------------------------------------------------
@@ -506,6 +551,7 @@ bool TTreeNodes::MoveTo(TTreeNode* n, TTreeNode* target) {
   if (target->GetPrevSibling() == n) return true;
   TTreeNode* newParent = target->Parent();
   TTreeNode* oldParent = n->Parent();
+  uint32_t oldRow = n->row_;
   Notify([&](TTreeObserver* o) { o->NodeAboutToMove(n, newParent, target->row_); });
   if (n->parent_ == target->parent_) {
     // Same parent: rotate just the rows in between instead of renumbering every sibling.
@@ -527,6 +573,17 @@ bool TTreeNodes::MoveTo(TTreeNode* n, TTreeNode* target) {
     if (n->level_ != level) SetLevels(n, level);
   }
   orderValid_ = spineValid_ = false;
+  if (recording_) {
+    TTreeEdit e;
+    e.Kind = TTreeEdit::teMove;
+    e.Node = IdOf(n);
+    e.Parent = oldParent ? IdOf(oldParent) : 0;
+    e.Row = oldRow;
+    e.NewParent = n->parent_;
+    e.NewRow = n->row_;
+    skipFresh_ = false;
+    Record(e);
+  }
   Notify([&](TTreeObserver* o) { o->NodeMoved(n); });
   if (oldParent && !oldParent->kids_) SetExpanded(oldParent, false);
   CollapseBranch(n);
@@ -538,13 +595,29 @@ bool TTreeNodes::MoveTo(TTreeNode* n, TTreeNode* target) {
 
 void TTreeNodes::SetText(TTreeNode* n, std::string_view text) {
   if (!n) return;
-  n->text_ = arena_->Store(text);
+  const char* stored = arena_->Store(text);
+  if (recording_) {
+    // The old text stays in the arena, which gives space back only when the tree is cleared.
+    TTreeEdit e;
+    e.Kind = TTreeEdit::teText;
+    e.Node = IdOf(n);
+    e.Text = n->text_;
+    Record(e);
+  }
+  n->text_ = stored;
   Notify([&](TTreeObserver* o) { o->NodeChanged(n); });
 }
 
 void TTreeNodes::SetExpanded(TTreeNode* n, bool expanded) {
   // A node without children cannot stay expanded.
   if (!n || (expanded && !n->kids_) || n->Expanded() == expanded) return;
+  if (recording_) {
+    TTreeEdit e;
+    e.Kind = TTreeEdit::teExpanded;
+    e.Node = IdOf(n);
+    e.Flag = n->Expanded();
+    Record(e);
+  }
   if (expanded)
     n->flags_ |= TTreeNode::kExpanded;
   else
@@ -638,4 +711,199 @@ void TTreeNodes::RemoveObserver(TTreeObserver* o) {
 size_t TTreeNodes::MemoryUsage() const {
   return size_t{nextId_} * sizeof(TTreeNode) + order_.capacity() * 4 + pos_.capacity() * 4 +
          lists_.Bytes() + arena_->bytes;
+}
+
+// --- journal -------------------------------------------------------------------------------------
+
+void TTreeNodes::Record(const TTreeEdit& edit) {
+  if (journal_) journal_->Record(edit);
+}
+
+bool TTreeNodes::IsFresh(uint32_t id) const {
+  return id >= freshFrom_ || (node(id)->flags_ & TTreeNode::kFresh);
+}
+
+void TTreeNodes::StartRecording() {
+  recording_ = true;
+  skipFresh_ = true;
+  freshFrom_ = nextId_;
+  reusedFresh_.clear();
+}
+
+void TTreeNodes::StopRecording() {
+  for (uint32_t id : reusedFresh_) node(id)->flags_ &= ~TTreeNode::kFresh;
+  reusedFresh_.clear();
+  recording_ = false;
+}
+
+// The nodes of n's branch: from the pre-order when it is current (n must be in the tree then),
+// else by a walk of the branch.
+uint32_t TTreeNodes::BranchSize(TTreeNode* n) {
+  if (!n->kids_) return 1;
+  if (orderValid_) {
+    // The branch ends where the next node after it, in pre-order, begins.
+    uint32_t from = AbsoluteIndexOf(n);
+    for (TTreeNode* m = n; m; m = m->Parent())
+      if (TTreeNode* s = m->GetNextSibling()) return AbsoluteIndexOf(s) - from;
+    return count_ - from;
+  }
+  uint32_t size = 1;
+  std::vector<std::pair<const uint32_t*, const uint32_t*>> stack;
+  auto push = [&](TIdLists::Handle list) {
+    const uint32_t* ids = lists_.Data(list);
+    stack.emplace_back(ids, ids + lists_.Size(list));
+  };
+  push(n->kids_);
+  while (!stack.empty()) {
+    auto& rest = stack.back();
+    if (rest.first == rest.second) {
+      stack.pop_back();
+      continue;
+    }
+    TTreeNode* c = node(*rest.first++);
+    ++size;
+    if (c->kids_) push(c->kids_);
+  }
+  return size;
+}
+
+void TTreeNodes::DropFromView(TTreeNode* n) {
+  if (selected_ && n->IsAncestorOf(node(selected_))) selected_ = 0;
+  if (topItem_ && n->IsAncestorOf(node(topItem_))) topItem_ = 0;
+}
+
+uint32_t TTreeNodes::Unhook(TTreeNode* n) {
+  uint32_t size = BranchSize(n);
+  DropFromView(n);
+  Detach(n);
+  count_ -= size;
+  held_ += size;
+  orderValid_ = spineValid_ = false;
+  return size;
+}
+
+void TTreeNodes::Rehook(TTreeNode* n, uint32_t parentId, uint32_t row, uint32_t size) {
+  Attach(n, parentId, row);
+  count_ += size;
+  held_ -= size;
+  orderValid_ = spineValid_ = false;
+}
+
+void TTreeNodes::UnhookChildren(TTreeEdit& e) {
+  TTreeNode* p = node(e.Parent);
+  uint32_t size = BranchSize(p) - 1;
+  TTreeNode* sel = node(selected_);
+  if (sel && sel != p && p->IsAncestorOf(sel)) selected_ = 0;
+  TTreeNode* top = node(topItem_);
+  if (top && top != p && p->IsAncestorOf(top)) topItem_ = 0;
+  e.List = p->kids_;
+  p->kids_ = 0;
+  count_ -= size;
+  held_ += size;
+  e.Held = size;
+  orderValid_ = spineValid_ = false;
+}
+
+void TTreeNodes::Place(TTreeNode* n, uint32_t parentId, uint32_t row) {
+  Detach(n);
+  Attach(n, parentId, row);
+  uint32_t level = parentId ? node(parentId)->level_ + 1 : 0;
+  if (n->level_ != level) SetLevels(n, level);
+  orderValid_ = spineValid_ = false;
+}
+
+// Text and data slot swap with the edit's other value; the expanded flag takes its value from
+// before the change (back) or after it.
+void TTreeNodes::Swap(TTreeEdit& e, bool back) {
+  TTreeNode* n = node(e.Node);
+  switch (e.Kind) {
+    case TTreeEdit::teText:
+      std::swap(n->text_, e.Text);
+      break;
+    case TTreeEdit::teExpanded:
+      if (e.Flag == back)
+        n->flags_ |= TTreeNode::kExpanded;
+      else
+        n->flags_ &= ~TTreeNode::kExpanded;
+      break;
+    case TTreeEdit::teData: {
+      TMenuEntry* now = n->Data();
+      n->SetData(e.Data);
+      e.Data = now;
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void TTreeNodes::Revert(TTreeEdit& e) {
+  TTreeNode* n = node(e.Node);
+  switch (e.Kind) {
+    case TTreeEdit::teInsert:
+      e.Held = Unhook(n);
+      break;
+    case TTreeEdit::teDetach:
+      Rehook(n, e.Parent, e.Row, e.Held);
+      e.Held = 0;
+      break;
+    case TTreeEdit::teDetachChildren:
+      node(e.Parent)->kids_ = e.List;
+      count_ += e.Held;
+      held_ -= e.Held;
+      e.Held = 0;
+      orderValid_ = spineValid_ = false;
+      break;
+    case TTreeEdit::teMove:
+      Place(n, e.Parent, e.Row);
+      break;
+    default:
+      Swap(e, true);
+  }
+}
+
+void TTreeNodes::Replay(TTreeEdit& e) {
+  TTreeNode* n = node(e.Node);
+  switch (e.Kind) {
+    case TTreeEdit::teInsert:
+      Rehook(n, e.Parent, e.Row, e.Held);
+      e.Held = 0;
+      break;
+    case TTreeEdit::teDetach:
+      e.Held = Unhook(n);
+      break;
+    case TTreeEdit::teDetachChildren:
+      UnhookChildren(e);
+      break;
+    case TTreeEdit::teMove:
+      Place(n, e.NewParent, e.NewRow);
+      break;
+    default:
+      Swap(e, false);
+  }
+}
+
+void TTreeNodes::FreeHeld(TTreeEdit& e) {
+  if (!e.Held) return;
+  if (e.Kind == TTreeEdit::teDetachChildren) {
+    TIdLists::Handle list = e.List;
+    for (uint32_t i = 0, size = lists_.Size(list); i < size; ++i)
+      FreeBranch(lists_.Data(list)[i], held_);
+    lists_.Free(list);
+  } else {
+    FreeBranch(e.Node, held_);
+  }
+  e.Held = 0;
+  // The journal itself is freeing: it needs no word that storage went.
+  if (count_ == 0 && held_ == 0) ReleaseStorage(false);
+}
+
+void TTreeNodes::RestoreSelection(TTreeNode* selected, TTreeNode* top) {
+  uint32_t sel = selected ? IdOf(selected) : 0, t = top ? IdOf(top) : 0;
+  if (sel != selected_) {
+    selected_ = sel;
+    Notify([](TTreeObserver* o) { o->SelectionChanged(); });
+  }
+  topItem_ = t;
+  Notify([](TTreeObserver* o) { o->TopItemChanged(); });
 }

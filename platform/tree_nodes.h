@@ -21,6 +21,7 @@
 
 struct TMenuEntry;
 class TTreeNodes;
+class TTreeJournal;
 
 // One node. Owned by its TTreeNodes; the address stays valid until the node is deleted.
 class TTreeNode {
@@ -59,7 +60,8 @@ class TTreeNode {
  private:
   friend class TTreeNodes;
   TTreeNode() = default;
-  enum : uint8_t { kExpanded = 1, kUsed = 2, kHasData = 4 };
+  // kFresh: a reused id given to a node added while recording.
+  enum : uint8_t { kExpanded = 1, kUsed = 2, kHasData = 4, kFresh = 8 };
   std::string_view LongText() const;
   TMenuEntry* FilledData() const;
 
@@ -140,6 +142,40 @@ class TTreeUpdate {
   TTreeNodes& nodes_;
 };
 
+// One recorded change of the tree: what the tree needs to take it back and make it again. Nodes
+// are named by their ids in the tree that recorded it; only that tree reads the fields.
+struct TTreeEdit {
+  enum TKind : uint8_t {
+    teInsert,          // Node, a branch of new nodes, came in at Parent, Row
+    teDetach,          // Node with its branch left Parent at Row
+    teDetachChildren,  // every child branch of Parent left at once, as one list (List)
+    teMove,            // Node went from Parent, Row to NewParent, NewRow
+    teText,            // Node's text changed; Text is the other text (swapped at each turn)
+    teExpanded,        // Node's expanded flag changed from Flag
+    teData,            // Node's data slot changed; Data is the other entry (swapped)
+  };
+  TKind Kind = teInsert;
+  bool Flag = false;
+  uint32_t Node = 0, Parent = 0, Row = 0, NewParent = 0, NewRow = 0;
+  // Nodes this edit holds detached as things stand: a teInsert taken back, or a teDetach /
+  // teDetachChildren made. 0 otherwise.
+  uint32_t Held = 0;
+  union {
+    const char* Text = nullptr;
+    TMenuEntry* Data;
+    uint32_t List;
+  };
+};
+
+// Receives the tree's changes while it records (TTreeNodes::StartRecording).
+class TTreeJournal {
+ public:
+  virtual ~TTreeJournal() = default;
+  virtual void Record(const TTreeEdit& edit) = 0;
+  // Every node went, held ones included: recorded edits name nothing any more.
+  virtual void StorageReleased() = 0;
+};
+
 // The node collection with its selection and top item.
 class TTreeNodes {
  public:
@@ -207,6 +243,27 @@ class TTreeNodes {
   void AddObserver(TTreeObserver* o);
   void RemoveObserver(TTreeObserver* o);
 
+  // --- Journal: what an undo history needs of the tree ---
+  // The journal is told of every change made while recording is on (bulk updates included);
+  // deleted branches are then detached and held, not freed. StorageReleased reaches it when
+  // Clear (or the last node's deletion) frees every node, held ones included.
+  void SetJournal(TTreeJournal* journal) { journal_ = journal; }
+  void StartRecording();
+  void StopRecording();
+  bool Recording() const { return recording_; }
+  // Takes back (Revert) or makes again (Replay) one recorded change. Changes go back newest
+  // first and come again oldest first, each over the tree exactly as the change left it (or
+  // found it). Observers hear nothing: call between BeginUpdate and EndUpdate. Not while
+  // recording.
+  void Revert(TTreeEdit& edit);
+  void Replay(TTreeEdit& edit);
+  // Frees the nodes an edit holds (TTreeEdit::Held) in the state it is in now.
+  void FreeHeld(TTreeEdit& edit);
+  // Selection and top item as they were, without opening anything; null for none.
+  void RestoreSelection(TTreeNode* selected, TTreeNode* top);
+  // Nodes held detached by edits, not counted in Count().
+  uint32_t HeldCount() const { return held_; }
+
   // Bytes held by nodes, child lists, the order index and texts (capacity, not use).
   size_t MemoryUsage() const;
 
@@ -219,8 +276,20 @@ class TTreeNodes {
 
   TTreeNode* node(uint32_t id) const;
   TTreeNode* NewNode(std::string_view text, uint32_t* id);
-  void FreeBranch(uint32_t id);
-  void ReleaseStorage();
+  void FreeBranch(uint32_t id, uint32_t& counter);
+  void ReleaseStorage(bool tellJournal = true);
+  void Record(const TTreeEdit& edit);
+  bool IsFresh(uint32_t id) const;
+  uint32_t BranchSize(TTreeNode* n);
+  // Takes n's branch out of the tree (it stays allocated); returns the number of its nodes.
+  uint32_t Unhook(TTreeNode* n);
+  void Rehook(TTreeNode* n, uint32_t parentId, uint32_t row, uint32_t size);
+  // Takes every child branch of e.Parent out as one held list.
+  void UnhookChildren(TTreeEdit& e);
+  // Moves n (in the tree) to row of parentId's children.
+  void Place(TTreeNode* n, uint32_t parentId, uint32_t row);
+  void Swap(TTreeEdit& e, bool back);
+  void DropFromView(TTreeNode* n);
   // The list that holds the children of parentId (0: the top-level nodes).
   TIdLists::Handle& Siblings(uint32_t parentId);
   TIdLists::Handle Siblings(uint32_t parentId) const;
@@ -265,4 +334,13 @@ class TTreeNodes {
   std::unordered_map<uint32_t, TMenuEntry*> data_;  // filled data slots by node id
   TTreeViewProps props_;
   std::vector<TTreeObserver*> observers_;
+  TTreeJournal* journal_ = nullptr;
+  bool recording_ = false;
+  // While recording, nodes added under a node added in the same recording are not told one by
+  // one (their top's teInsert brings them all back), until the first move or detach: from then
+  // on a position inside such a branch may be recorded, and every insert is told.
+  bool skipFresh_ = false;
+  uint32_t freshFrom_ = 0;             // ids from here on are new in this recording
+  std::vector<uint32_t> reusedFresh_;  // reused ids marked kFresh in this recording
+  uint32_t held_ = 0;
 };

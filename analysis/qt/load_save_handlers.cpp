@@ -48,8 +48,11 @@ void TRamulixcn::N5Click(QObject* Sender) {
                  QMessageBox::Ok);
     };
     TTreeNode* root = nullptr;
-    TStatus s =
-        LoadSourceTree(Parse, *Settings, Nodes, SourceList, OpenDialog2.FileName, root, hooks);
+    TStatus s;
+    {
+      TStepGuard step(&History, kStepLoadSource);
+      s = LoadSourceTree(Parse, *Settings, Nodes, SourceList, OpenDialog2.FileName, root, hooks);
+    }
     SetStatusText(QString());
     ReportLoadFailure(s);
   }

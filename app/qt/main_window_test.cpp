@@ -108,7 +108,7 @@ TEST_F(MainWindowTest, MenusHoldTheirItemsInOrder) {
   EXPECT_EQ(Captions(w.N47->menu()->actions()), (L{"&Сохранение", "&Загрузка"}));
   EXPECT_EQ(Captions(w.PopupMenu1->actions()),
             (L{"&Найти", "-", "&Добавить", "&Удалить", "&Переместить", "Д&ублировать", "-",
-               "&Развернуть", "&Свернуть", "-", "По&метить"}));
+               "&Развернуть", "&Свернуть", "-", "По&метить", "-", "&Отменить", "&Вернуть"}));
   EXPECT_EQ(Captions(w.N17->menu()->actions()), (L{"&Перед", "&Внутрь", "П&осле"}));
   EXPECT_EQ(Captions(w.N16->menu()->actions()), (L{"&Листья", "&Узел"}));
   EXPECT_EQ(Captions(w.N26->menu()->actions()),

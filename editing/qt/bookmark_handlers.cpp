@@ -14,5 +14,6 @@ void TRamulixcn::N51Click(QObject* Sender) {
 void TRamulixcn::N43Click(QObject*) {
   if (!InnerNodeSelected(Nodes)) return;
   if (!Ramulixmisc1) Ramulixmisc1 = new TRamulixmisc1(&Nodes, &Bookmarks, this);
+  Ramulixmisc1->History = &History;
   ShowModal(Ramulixmisc1);
 }

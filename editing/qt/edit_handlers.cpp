@@ -41,6 +41,10 @@ void TRamulixcn::SetUpNodeEditing() {
     TreeView1Editing(TreeView1, Nodes.Selected(), allow);
     return allow;
   };
+  NodeEditor->Store = [this](TTreeNode* node, std::string_view text) {
+    TStepGuard step(&History, kStepEditText);
+    StoreEditedText(Nodes, node, text);
+  };
   TreeView1->setItemDelegate(NodeEditor);
   // Label editing: a click on the selected node's text opens the editor too.
   TreeView1->setEditTriggers(QAbstractItemView::SelectedClicked);
@@ -48,26 +52,32 @@ void TRamulixcn::SetUpNodeEditing() {
 }
 
 void TRamulixcn::N24Click(QObject*) {
+  TStepGuard step(&History, kStepNewSource);
   NewSourceRoot(Nodes, SourceList);
 }
 
 void TRamulixcn::N18Click(QObject*) {
+  TStepGuard step(&History, kStepAddBefore);
   AddBefore(Nodes);
 }
 
 void TRamulixcn::N20Click(QObject*) {
+  TStepGuard step(&History, kStepAddInside);
   AddInside(Nodes);
 }
 
 void TRamulixcn::N19Click(QObject*) {
+  TStepGuard step(&History, kStepAddAfter);
   AddAfter(Nodes);
 }
 
 void TRamulixcn::N14Click(QObject*) {
+  TStepGuard step(&History, kStepDeleteLeaves);
   DeleteLeaves(Nodes);
 }
 
 void TRamulixcn::N12Click(QObject*) {
+  TStepGuard step(&History, kStepDeleteNode);
   DeleteNode(Nodes);
 }
 

@@ -21,5 +21,6 @@ void TRamulixcn::ReplaceDialog1Replace(QObject*) {
   if (!TypedBytes(ReplaceDialog1->FindText(), what) ||
       !TypedBytes(ReplaceDialog1->ReplaceText(), with))
     return;
+  TStepGuard step(&History, kStepReplace);
   if (ReplaceInSelected(Nodes, what, with)) TreeView1->viewport()->update();
 }

@@ -2,6 +2,7 @@
 // tree_drag.h) calls the three drag steps; each runs one core step over DraggedNode and
 // DropTargetNode.
 #include "app/Unit1.h"
+#include "editing/edit_history.h"
 #include "editing/move_commands.h"
 #include "platform/qt/tree_drag.h"
 
@@ -37,10 +38,15 @@ void TRamulixcn::N30Click(QObject*) {
 }
 
 void TRamulixcn::N32Click(QObject*) {
+  // The copy and the move that the drag makes of it are one step: the drag's own step, which
+  // stays open until the drag ends, joins this one.
+  TStepGuard step(&History, kStepDuplicate);
   if (DuplicateBranch(Nodes)) TreeView1->Drag()->BeginDrag();
 }
 
 void TRamulixcn::TreeView1StartDrag(QObject* Sender) {
+  // Closed by TreeView1EndDrag, which every drag reaches.
+  History.BeginStep(kStepMove);
   if (StartDrag(Nodes, DraggedNode, DropTargetNode, AsTreeView(Sender) != nullptr,
                 Settings->DefaultDragAction))
     N32Click(Sender);
@@ -60,4 +66,5 @@ void TRamulixcn::TreeView1EndDrag(QObject* Sender, QObject* Target, int X, int Y
   TTreeView* view = AsTreeView(Sender);
   TTreeNode* at = view && Target ? view->GetNodeAt(QPoint(X, Y)) : nullptr;
   EndDrag(Nodes, DraggedNode, DropTargetNode, view != nullptr, at);
+  History.EndStep();
 }

@@ -101,7 +101,11 @@ void TNodeEditDelegate::setModelData(QWidget* editor, QAbstractItemModel*,
     Report(e, Cp1251RefusalText(e->text()));
     return;
   }
-  if (bytes != node->Text()) StoreEditedText(*model_->Nodes(), node, bytes);
+  if (bytes == node->Text()) return;
+  if (Store)
+    Store(node, bytes);
+  else
+    StoreEditedText(*model_->Nodes(), node, bytes);
 }
 
 void TNodeEditDelegate::Report(QLineEdit* editor, const QString& message) const {

@@ -9,6 +9,7 @@
 #include <QStyledItemDelegate>
 #include <QValidator>
 #include <functional>
+#include <string_view>
 
 #include "platform/tree_nodes.h"
 
@@ -39,6 +40,8 @@ class TNodeEditDelegate : public QStyledItemDelegate {
 
   // Asked before every edit starts (the form's OnEditing); an edit it refuses never opens.
   std::function<bool()> Editing;
+  // Stores a confirmed text that differs from the node's; by default StoreEditedText.
+  std::function<void(TTreeNode* node, std::string_view text)> Store;
   // Told the message of a refused text; by default shown as a tool tip at the editor.
   std::function<void(const QString&)> Refused;
 

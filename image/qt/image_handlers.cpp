@@ -63,10 +63,14 @@ void TRamulixcn::N49Click(QObject* Sender) {
   if (Sender && !OpenDialog2.Execute(this)) return;
   // The file is read and checked whole before the tree changes: a failure leaves it as it was.
   TStatus s;
+  bool hadHistory = History.CanUndo() || History.CanRedo();
   {
     TWaitCursor wait;
     s = LoadTreeImage(OpenDialog2.FileName, Nodes, SourceList);
   }
+  // A tree that was replaced (or emptied by a load that failed half way) took its history along.
+  if (hadHistory && !History.CanUndo() && !History.CanRedo())
+    SetStatusText(QString::fromUtf8(kHistoryClearedText.data()));
   if (!s) {
     HandOffStatus = s;  // a failed image ends a hand-off
     MessageBox(this, FailureText(s, OpenDialog2.FileName, false), windowTitle(),

@@ -16,4 +16,6 @@ void TRamulixcn::N4Click(QObject* Sender) {
     ToolButton4->setEnabled(true);
   }
   TreeView1->viewport()->update();  // the colours come from the rules
+  // Other rules: steps taken under the old ones are not taken back under these.
+  if (History.Clear()) SetStatusText(QString::fromUtf8(kHistoryClearedText.data()));
 }

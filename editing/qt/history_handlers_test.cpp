@@ -1,0 +1,163 @@
+// "&Отменить" and "&Вернуть" in the window: the items, their keys and captions, what they take
+// back through the real menus, the editor keeping its own undo, and the loads that clear them.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+
+#include "app/Unit1.h"
+#include "image/tree_image.h"
+#include "platform/qt/tree_drag.h"
+#include "syntax/syntax_encoder.h"
+#include "tests/syntax_fixture.h"
+#include "tests/tree_text.h"
+
+namespace {
+
+class HistoryHandlers : public TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.TreeView1->setFocus();
+    // Two sources made as the user makes them, so that each has its "&Окна" entry.
+    w.N24->trigger();
+    w.N20->trigger();
+    w.N24->trigger();
+    w.History.Clear();
+    w.Nodes.Select(w.Nodes.Root(0)->Item(0));
+  }
+  void TearDown() override {
+    if (w.TreeView1->Drag()->Dragging()) w.TreeView1->Drag()->CancelDrag();
+  }
+  void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), mods);
+    QApplication::processEvents();
+  }
+  // The tree, then the captions after "&Окна"'s separator.
+  std::string State() {
+    std::string out = DumpTree(w.Nodes) + " |";
+    QList<QAction*> items = w.N38->menu()->actions();
+    for (qsizetype i = items.indexOf(w.N40) + 1; i < items.size(); ++i)
+      out += " " + items[i]->text().toStdString();
+    return out;
+  }
+
+  TRamulixcn w;
+};
+
+TEST_F(HistoryHandlers, TwoItemsEndTheEditMenuDisabledUntilThereIsAStep) {
+  QList<QAction*> items = w.PopupMenu1->actions();
+  ASSERT_GE(items.size(), 4);
+  EXPECT_EQ(items[items.size() - 4], w.N51) << "the earlier items keep their places";
+  EXPECT_TRUE(items[items.size() - 3]->isSeparator());
+  EXPECT_EQ(items[items.size() - 2], w.N54);
+  EXPECT_EQ(items[items.size() - 1], w.N55);
+  EXPECT_EQ(w.N54->text(), "&Отменить");
+  EXPECT_EQ(w.N55->text(), "&Вернуть");
+  EXPECT_EQ(w.N54->shortcut(), QKeySequence("Ctrl+Z"));
+  EXPECT_EQ(w.N55->shortcuts(),
+            (QList<QKeySequence>{QKeySequence("Ctrl+Y"), QKeySequence("Ctrl+Shift+Z")}));
+  EXPECT_EQ(w.N55->property("ShortCutText").toString(), "Ctrl+Y");
+  EXPECT_FALSE(w.N54->isEnabled());
+  EXPECT_FALSE(w.N55->isEnabled());
+}
+
+TEST_F(HistoryHandlers, KeysTakeADeletionBackAndMakeItAgain) {
+  std::string before = State();
+  w.Nodes.Select(w.Nodes.Root(0));
+  Key(Qt::Key_Delete, Qt::ControlModifier);  // "&Узел" on the first source
+  std::string after = State();
+  EXPECT_EQ(after, "New source | New source");
+  EXPECT_EQ(w.N54->text(), "&Отменить: удаление узла");
+  EXPECT_TRUE(w.N54->isEnabled());
+
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(State(), before) << "the source and its entry under \"&Окна\" are back";
+  EXPECT_EQ(w.Nodes.Selected(), w.Nodes.Root(0));
+  EXPECT_FALSE(w.N54->isEnabled());
+  EXPECT_EQ(w.N55->text(), "&Вернуть: удаление узла");
+
+  const struct {
+    int key;
+    Qt::KeyboardModifiers mods;
+  } redoKeys[] = {{Qt::Key_Y, Qt::ControlModifier},
+                  {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier}};
+  for (auto [key, mods] : redoKeys) {
+    Key(key, mods);
+    EXPECT_EQ(State(), after);
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(State(), before);
+  }
+}
+
+TEST_F(HistoryHandlers, TheOpenEditorKeepsItsOwnUndo) {
+  Key(Qt::Key_Return);
+  auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+  ASSERT_NE(editor, nullptr);
+  editor->insert("abc");
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(editor->text(), "") << "the editor took its typing back";
+  EXPECT_FALSE(w.History.CanUndo()) << "and the tree's history saw nothing";
+  editor->insert("xyz");
+  Key(Qt::Key_Return);
+  EXPECT_EQ(w.Nodes.Root(0)->Item(0)->Text(), "xyz");
+  EXPECT_EQ(w.N54->text(), "&Отменить: изменение текста");
+  w.N54->trigger();
+  EXPECT_EQ(w.Nodes.Root(0)->Item(0)->Text(), "");
+}
+
+TEST_F(HistoryHandlers, DuplicateAndItsDropAreOneStep) {
+  w.Nodes.Select(w.Nodes.Root(0));
+  w.N20->trigger();  // a second node in the first source, to drop in front of
+  w.Nodes.Expand(w.Nodes.Root(0), false);
+  w.Nodes.Select(w.Nodes.Root(0)->Item(0));
+  w.History.Clear();
+  std::string before = State();
+  w.N32->trigger();  // the copy, then a drag that a click ends
+  ASSERT_TRUE(w.TreeView1->Drag()->Dragging());
+  QWidget* viewport = w.TreeView1->viewport();
+  QPoint target =
+      w.TreeView1->visualRect(w.TreeView1->Model()->IndexOf(w.Nodes.Root(0)->Item(2))).center();
+  QTest::mouseMove(viewport, target);
+  QTest::mouseClick(viewport, Qt::LeftButton, {}, target);
+  ASSERT_FALSE(w.TreeView1->Drag()->Dragging());
+  EXPECT_EQ(w.Nodes.Root(0)->Count(), 3u);
+  EXPECT_EQ(w.History.UndoCount(), 1u);
+  EXPECT_EQ(w.N54->text(), "&Отменить: дублирование");
+  w.N54->trigger();
+  EXPECT_EQ(State(), before);
+}
+
+TEST_F(HistoryHandlers, LoadingAnImageOrASyntaxClearsTheHistory) {
+  std::string image = Path("one.sve");
+  ASSERT_TRUE(SaveTreeImage(w.Nodes, w.Nodes.ViewProps(), image));
+  std::string bytes;
+  ASSERT_TRUE(EncodeSyntax(BraceRules(), bytes));
+  std::string syntax = WriteFile("rules.sss", bytes);
+  const struct {
+    const char* name;
+    std::function<void()> load;
+  } cases[] = {
+      {"image", [&] { w.OpenDialog2.FileName = image, w.N49Click(nullptr); }},
+      {"syntax", [&] { w.OpenDialog1.FileName = syntax, w.N4Click(nullptr); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    w.N24->trigger();
+    ASSERT_TRUE(w.N54->isEnabled());
+    w.SetStatusText(QString());
+    c.load();
+    EXPECT_FALSE(w.N54->isEnabled());
+    EXPECT_FALSE(w.N55->isEnabled());
+    EXPECT_EQ(w.N54->text(), "&Отменить");
+    EXPECT_EQ(w.StatusText(), "История отмен очищена");
+  }
+}
+
+}  // namespace
