@@ -60,6 +60,13 @@ bool TEditHistory::EndStep() {
   return true;
 }
 
+void TEditHistory::EndStepUnchanged() {
+  if (depth_ == 0 || --depth_ > 0) return;
+  nodes_.StopRecording();
+  std::unique_ptr<TStep> step = std::move(open_);
+  Free(*step);
+}
+
 void TEditHistory::Record(const TTreeEdit& edit) {
   if (!open_) return;
   if (open_->Broken) {

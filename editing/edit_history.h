@@ -61,6 +61,10 @@ class TEditHistory : private TTreeJournal, private TMenuEntryJournal {
   void BeginStep(std::string_view caption);
   // True when this ended the outermost step and the step was kept.
   bool EndStep();
+  // Ends the outermost step as one that left the tree as it found it (a load cut short and
+  // removed again): its changes are forgotten and what they hold is freed at once. Inside an
+  // outer step it only ends this one, whose changes stay part of the outer.
+  void EndStepUnchanged();
   bool StepOpen() const { return depth_ > 0; }
 
   // Not while a step is open.

@@ -159,6 +159,16 @@ TEST_F(EditHistory, StepsThatChangeNothingAreForgotten) {
   }
   EXPECT_FALSE(history.CanUndo());
   EXPECT_EQ(history.UndoCaption(), "");
+
+  // A load cut short and removed again: said to have changed nothing, its branch is freed now.
+  history.BeginStep(kStepLoadSource);
+  TTreeNode* root = t.AddChild(nullptr, "partial");
+  t.AddChild(root, "line");
+  t.Delete(root);
+  EXPECT_EQ(t.HeldCount(), 2u);
+  history.EndStepUnchanged();
+  EXPECT_EQ(t.HeldCount(), 0u);
+  EXPECT_FALSE(history.CanUndo());
 }
 
 TEST_F(EditHistory, NestedStepsFormOneAndUndoWaitsForTheOutermost) {

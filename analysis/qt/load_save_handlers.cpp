@@ -49,10 +49,13 @@ void TRamulixcn::N5Click(QObject* Sender) {
     };
     TTreeNode* root = nullptr;
     TStatus s;
-    {
-      TStepGuard step(&History, kStepLoadSource);
-      s = LoadSourceTree(Parse, *Settings, Nodes, SourceList, OpenDialog2.FileName, root, hooks);
-    }
+    History.BeginStep(kStepLoadSource);
+    s = LoadSourceTree(Parse, *Settings, Nodes, SourceList, OpenDialog2.FileName, root, hooks);
+    // A load cut short was removed again: its step would hold the partial branch for nothing.
+    if (root)
+      History.EndStep();
+    else
+      History.EndStepUnchanged();
     SetStatusText(QString());
     ReportLoadFailure(s);
   }

@@ -65,6 +65,10 @@ void TRamulixcn::TreeView1DragOver(QObject* Sender, QObject* Source, int X, int 
 void TRamulixcn::TreeView1EndDrag(QObject* Sender, QObject* Target, int X, int Y) {
   TTreeView* view = AsTreeView(Sender);
   TTreeNode* at = view && Target ? view->GetNodeAt(QPoint(X, Y)) : nullptr;
+  // Ends the step that TreeView1StartDrag opened, whatever the move does.
+  struct TEndStep {
+    TEditHistory& history;
+    ~TEndStep() { history.EndStep(); }
+  } endStep{History};
   EndDrag(Nodes, DraggedNode, DropTargetNode, view != nullptr, at);
-  History.EndStep();
 }
