@@ -2,8 +2,19 @@
 # test. Both install missing Debian packages first; a second run rebuilds only what changed.
 BUILD ?= build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The checked build: the core, the command-line program, their tests and the fuzz harnesses,
+# built by clang with AddressSanitizer and UndefinedBehaviorSanitizer.
+SAN_BUILD ?= build-san
+SAN_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRAMULIX_SANITIZE=ON -DRAMULIX_CORE_ONLY=ON \
+	-DRAMULIX_FUZZ=ON
+CCACHE = $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+# `make fuzz`: each harness runs FUZZ_SECONDS on a copy of its seed corpus (new inputs are kept
+# in $(SAN_BUILD)/fuzz-corpus, findings in $(SAN_BUILD)/fuzz-findings).
+FUZZERS = syntax_file syntax_text scan handoff image
+FUZZ_SECONDS ?= 60
+FUZZ_MAX_LEN ?= 16384
 
-.PHONY: all deps configure build run demo test bench clean
+.PHONY: all deps configure build run demo test sanitize fuzz bench clean
 
 all: build
 
@@ -11,7 +22,10 @@ deps:
 	@scripts/install-deps.sh
 
 $(BUILD)/build.ninja: | deps
-	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) $(CCACHE)
+
+$(SAN_BUILD)/build.ninja: | deps
+	CXX=clang++ cmake -S . -B $(SAN_BUILD) -G Ninja $(SAN_FLAGS) $(CCACHE)
 
 configure: $(BUILD)/build.ninja
 
@@ -40,11 +54,32 @@ demo: build
 	$(BUILD)/ramulix-cli outline -s $(BUILD)/syntaxes/$(DEMO).sss $(DEMO_SOURCE)
 	$(BUILD)/ramulix $(abspath $(BUILD)/syntaxes/$(DEMO).sss) $(abspath $(DEMO_SOURCE))
 
+# Every test, then the core and command-line tests once more in the checked build, which also
+# runs every fuzz harness once on each input of its corpus.
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2
+	$(MAKE) sanitize
 
+sanitize: $(SAN_BUILD)/build.ninja
+	cmake --build $(SAN_BUILD) -j2
+	cd $(SAN_BUILD) && ctest --output-on-failure -j2
+
+fuzz: $(SAN_BUILD)/build.ninja
+	cmake --build $(SAN_BUILD) -j2 --target fuzzers
+	@for f in $(FUZZERS); do \
+	  mkdir -p $(SAN_BUILD)/fuzz-corpus/$$f $(SAN_BUILD)/fuzz-findings; \
+	  echo "== $$f: $(FUZZ_SECONDS) s"; \
+	  $(SAN_BUILD)/$${f}_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=$(FUZZ_MAX_LEN) \
+	    -dict=fuzz/$$f.dict -print_final_stats=1 \
+	    -artifact_prefix=$(SAN_BUILD)/fuzz-findings/$$f- \
+	    $(SAN_BUILD)/fuzz-corpus/$$f fuzz/corpus/$$f > $(SAN_BUILD)/fuzz-findings/$$f.log 2>&1; \
+	  rc=$$?; \
+	  grep -E '^(stat::number_of_executed_units|SUMMARY|Test unit written)' \
+	    $(SAN_BUILD)/fuzz-findings/$$f.log; \
+	  [ $$rc -eq 0 ] || { echo "$$f failed: see $(SAN_BUILD)/fuzz-findings/$$f.log"; exit 1; }; \
+	done
 bench: build
 	cmake --build $(BUILD) --target benchmarks
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD)

@@ -15,6 +15,20 @@
 
 namespace {
 
+// AddressSanitizer reserves terabytes of address space at start, so a program built with it
+// cannot run under a small address-space limit at all.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 struct TArgsCase {
   std::vector<std::string> args;
   std::string error;  // empty: parses
@@ -531,6 +545,7 @@ TEST_F(CliProgramTest, OutputTargetsOfEveryKind) {
 
 // Memory running out in the middle of a load: one line, exit 1, the -o target as it was.
 TEST_F(CliProgramTest, OutOfMemoryEndsWithOneLine) {
+  if (kAddressSanitizer) GTEST_SKIP() << "an address-space limit cannot hold a sanitizer build";
   WriteFile("lines.rules", kLineRules);
   ASSERT_EQ(Exec("syntax compile '" + Path("lines.rules") + "' -o '" + Path("l.sss") + "'").code,
             0);

@@ -527,11 +527,12 @@ void TTreeNodes::ReleaseStorage(bool tellJournal) {
 void TTreeNodes::SetLevels(TTreeNode* n, uint32_t level) {
   std::vector<std::pair<uint32_t, uint32_t>> stack{{IdOf(n), level}};
   while (!stack.empty()) {
-    auto [id, lv] = stack.back();
+    const auto [id, lv] = stack.back();
     stack.pop_back();
     TTreeNode* c = node(id);
     c->level_ = lv;
-    if (c->kids_) ForEachChild(c, [&](uint32_t k) { stack.emplace_back(k, lv + 1); });
+    const uint32_t childLevel = lv + 1;  // a lambda may not capture a structured binding
+    if (c->kids_) ForEachChild(c, [&](uint32_t k) { stack.emplace_back(k, childLevel); });
   }
 }
 

@@ -2,7 +2,8 @@
 # Installs the Debian packages the build and the tests need, only when some are missing,
 # so that a ready machine installs nothing.
 set -euo pipefail
-pkgs=(cmake ninja-build g++ qt6-base-dev qt6-translations-l10n libgtest-dev libgmock-dev libbenchmark-dev)
+pkgs=(cmake ninja-build g++ qt6-base-dev qt6-translations-l10n libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev ccache)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

@@ -1,0 +1,35 @@
+// Any bytes as a syntax file. A load that succeeds gives rules that the readable form prints and
+// reads back unchanged, and that encode to a file loading the same rules again.
+#include <cstdlib>
+
+#include "fuzz/fuzz_file.h"
+#include "syntax/parse.h"
+#include "syntax/syntax_encoder.h"
+#include "syntax/syntax_text.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static TFuzzFile file("syntax.sss");
+  TParse parse;
+  if (!parse.LoadSyntaxFile(file.Put({reinterpret_cast<const char*>(data), size})).ok()) {
+    if (parse.RuleCount != 0 || parse.Rules || parse.ReadBuffer) std::abort();
+    return 0;
+  }
+  const std::vector<TTokenRule> rules = CopyRules(parse);
+  if (rules.empty() || rules.size() != parse.RuleCount) std::abort();
+  uint32_t longest = 0;
+  for (const TTokenRule& r : rules) {
+    if (r.Length == 0 || r.Bytes.size() != r.Length) std::abort();
+    if (r.Length > longest) longest = r.Length;
+  }
+  if (parse.BufferSize != 2 * longest) std::abort();
+
+  TSyntaxTextResult again = ParseSyntaxText(PrintSyntaxText(rules), "dump");
+  if (!again.Ok || !SameRules(rules, again.Rules)) std::abort();
+
+  std::string bytes;
+  if (!EncodeSyntax(rules, bytes)) std::abort();
+  TParse reloaded;
+  if (!reloaded.LoadSyntaxFile(file.Put(bytes)).ok() || !SameRules(rules, CopyRules(reloaded)))
+    std::abort();
+  return 0;
+}
