@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (r.Length == 0 || r.Bytes.size() != r.Length) std::abort();
     if (r.Length > longest) longest = r.Length;
   }
-  if (parse.BufferSize != 2 * longest) std::abort();
+  // A last record cut inside its token still counts toward the buffers, so they may be larger.
+  if (parse.BufferSize < 2 * longest || parse.BufferSize > 2 * UINT16_MAX) std::abort();
 
   TSyntaxTextResult again = ParseSyntaxText(PrintSyntaxText(rules), "dump");
   if (!again.Ok || !SameRules(rules, again.Rules)) std::abort();
