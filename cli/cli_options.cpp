@@ -24,6 +24,8 @@ const char kCliUsage[] =
     "image-dump      prints an image file's view properties, one a line (PATH = VALUE, or\n"
     "                PATH<TAB>VALUE with --tsv), then its tree as outline prints it\n"
     "\n"
+    "File names in the output are escaped as node texts are (a line break reads \\x0A).\n"
+    "\n"
     "Options:\n"
     "  -s, --syntax FILE    syntax file (*.sss)\n"
     "  -o, --output FILE    write here instead of standard output; left untouched on failure\n"

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <new>
 
+#include "analysis/node_codec.h"
 #include "analysis/source_writer.h"
 #include "analysis/tree_builder.h"
 #include "image/tree_image.h"
@@ -135,8 +136,11 @@ int SyntaxDump(const TCliOptions& o, TCliIo& io) {
   TParse parse;
   if (!LoadSyntaxOrSay(parse, o.Files[0], io)) return kCliFailed;
   std::vector<TTokenRule> rules = CopyRules(parse);
-  std::string text = "# " + o.Files[0] + ": " + std::to_string(rules.size()) +
-                     (rules.size() == 1 ? " rule\n" : " rules\n") + PrintSyntaxText(rules);
+  // The name is escaped as node texts are, so that no byte of it can end the comment line.
+  std::string scratch;
+  std::string text = "# " + std::string(EscapedView(o.Files[0], scratch)) + ": " +
+                     std::to_string(rules.size()) + (rules.size() == 1 ? " rule\n" : " rules\n") +
+                     PrintSyntaxText(rules);
   return WriteOutput(o, io, text);
 }
 
@@ -162,7 +166,7 @@ TTreeNode* LoadSourceOrSay(TParse& parse, const TCliOptions& o, TTreeNodes& node
 
 // The tree, one node a line: two blanks a level, or LEVEL<TAB>TEXT.
 int PrintOutline(TTreeNodes& nodes, bool tsv, TCliIo& io) {
-  std::string line;
+  std::string line, scratch;
   for (uint32_t i = 0; i < nodes.Count(); ++i) {
     const TTreeNode* n = nodes.At(i);
     line.clear();
@@ -170,7 +174,8 @@ int PrintOutline(TTreeNodes& nodes, bool tsv, TCliIo& io) {
       (line += std::to_string(n->Level())) += '\t';
     else
       line.append(size_t(n->Level()) * 2, ' ');
-    line += n->Text();
+    // A source root's text is its file name, raw; escaped as line texts are, it stays one line.
+    line += n->Level() == 0 ? EscapedView(n->Text(), scratch) : n->Text();
     line += '\n';
     io.Out << line;
   }

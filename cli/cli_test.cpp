@@ -270,6 +270,23 @@ TEST_F(CliSourceTest, OutlinePrintsEveryFileAsTheWindowLoadsIt) {
   EXPECT_NE(noSyntax.err.find("cannot load syntax file"), std::string::npos);
 }
 
+// A line break in a file name must not start a rule of the dump or a line of the outline; the
+// dump still compiles to the same syntax file.
+TEST_F(CliSourceTest, FileNamesAreEscapedInDumpAndOutline) {
+  std::string name = WriteFile("x\n\"y\" scan\\.sss", ReadFile(syntax_));
+  TRun dump = RunCliLine({"syntax", "dump", name});
+  ASSERT_EQ(dump.code, 0) << dump.err;
+  EXPECT_EQ(dump.out.substr(0, dump.out.find('\n')),
+            "# " + Path("x\\x0A\"y\" scan\\\\.sss") + ": 4 rules");
+  WriteFile("d.rules", dump.out);
+  ASSERT_EQ(RunCliLine({"syntax", "compile", Path("d.rules"), "-o", Path("d.sss")}).code, 0);
+  EXPECT_EQ(ReadFile(Path("d.sss")), ReadFile(syntax_));
+  std::string src = WriteFile("a\nb\\.txt", "a\n");
+  TRun r = RunCliLine({"outline", "-s", syntax_, src});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, Path("a\\x0Ab\\\\.txt") + "\n  a\n");
+}
+
 TEST_F(CliSourceTest, ReindentWritesAsTheWindowSaves) {
   std::string src = WriteFile("a.txt", "a {\n\tb\n}\nc");
   TRun r = RunCliLine({"reindent", "-s", syntax_, src});
