@@ -4,6 +4,9 @@
 
 namespace {
 
+// Thrown inside a run when a line would lie deeper than the levels a node can hold.
+struct TTooDeep {};
+
 // One run of the builder; its fields are the working values of a load.
 class Builder {
  public:
@@ -39,7 +42,7 @@ class Builder {
           if (pseudoDepth_ > 0)
             --pseudoDepth_;
           else if (!overflowMark_.empty())
-            lastAdded_ = nodes_.AddChild(parent_, overflowMark_);
+            lastAdded_ = Add(parent_, overflowMark_);
         }
         r = srChar;  // the event the step also carried is not acted on
       }
@@ -60,6 +63,12 @@ class Builder {
 
   bool RemoveEmpty() const { return settings_.RemoveEmptyLinesOnLoad; }
 
+  // Every node of the load is added here, so that no level outgrows what a node can hold.
+  TTreeNode* Add(TTreeNode* parent, std::string_view text) {
+    if (parent->Level() >= nodes_.MaxLevel()) throw TTooDeep();
+    return nodes_.AddChild(parent, text);
+  }
+
   // Fill width of a pseudo level: the current line and the decimal value of the opening byte,
   // trimmed, less one.
   uint32_t PseudoWidth() {
@@ -72,7 +81,7 @@ class Builder {
     if (TTreeNode* up = parent_->Parent()) {
       parent_ = up;
     } else if (!overflowMark_.empty()) {
-      TTreeNode* mark = nodes_.AddChild(parent_, overflowMark_);
+      TTreeNode* mark = Add(parent_, overflowMark_);
       if (moveLastAdded) lastAdded_ = mark;
     }
   }
@@ -86,7 +95,7 @@ class Builder {
       if (RemoveEmpty() && empty) {
         ++pendingOpens_;
       } else {
-        if (parent_ == lastAdded_) lastAdded_ = nodes_.AddChild(parent_, "");
+        if (parent_ == lastAdded_) lastAdded_ = Add(parent_, "");
         parent_ = lastAdded_;
       }
     } else if (r == srClose) {
@@ -118,8 +127,7 @@ class Builder {
         parent_ = lastAdded_;
         pendingOpens_ = 0;
       } else {
-        for (; pendingOpens_ > 0; --pendingOpens_)
-          parent_ = lastAdded_ = nodes_.AddChild(parent_, "");
+        for (; pendingOpens_ > 0; --pendingOpens_) parent_ = lastAdded_ = Add(parent_, "");
       }
     } else {
       for (; pendingCloses_ > 0; --pendingCloses_) CloseOutward(false);
@@ -127,7 +135,7 @@ class Builder {
     if (prevPseudoDepth_ > 0) line = PrefixPseudoLine(line);
     if (pseudoDepth_ == 0) pseudoIndent_ = 0;
     prevPseudoDepth_ = pseudoDepth_;
-    lastAdded_ = nodes_.AddChild(parent_, EscapedView(line, escaped_));
+    lastAdded_ = Add(parent_, EscapedView(line, escaped_));
     lineText_.clear();
   }
 
@@ -187,6 +195,9 @@ TStatus LoadSourceTree(TParse& parse, const TSettings& settings, TTreeNodes& nod
     nodes.Select(added);
     Builder(parse, settings, nodes, hooks).Run(added);
     status = parse.SourceStatus();  // a read error keeps the lines read so far
+  } catch (const TTooDeep&) {
+    status = TStatus(TStatusKind::skTooLarge,
+                     "nested deeper than " + std::to_string(nodes.MaxLevel()) + " levels");
   } catch (const std::bad_alloc&) {
     status = TStatus(TStatusKind::skOutOfMemory, "out of memory");
   } catch (const std::exception& e) {

@@ -24,6 +24,7 @@ struct TBuildHooks {
 // - the file cannot be opened: the open's status; nothing is added, root is null;
 // - a read error part way: skReadFailed with Done() the bytes read; the lines read so far stay
 //   and root is set, as when the file ends there;
+// - nesting deeper than nodes.MaxLevel(): skTooLarge, the load removed as below;
 // - anything else that cuts the load short (skOutOfMemory, or skOther with the reason of an
 //   exception from a hook): the new root and its entry are removed again, the selection and
 //   top item are restored, root is null.

@@ -140,6 +140,33 @@ TEST_F(TreeBuilder, LoadCutShortIsRemovedAgain) {
   EXPECT_EQ(nodes.Count(), 2u);
 }
 
+// A source nested deeper than the tree's levels hold is refused whole; up to that depth every
+// level is right, and the tree saves. The limit is lowered rather than 16 million braces read.
+TEST_F(TreeBuilder, NestingDeeperThanTheLevelsHoldIsRefused) {
+  nodes.SetMaxLevel(4);
+  auto nested = [](int depth) {
+    std::string s = "r\r\n";
+    for (int i = 0; i < depth; ++i) s += "{\r\n";
+    s += "x\r\n";
+    for (int i = 0; i < depth; ++i) s += "}\r\n";
+    return s;
+  };
+  ASSERT_EQ(Load(BraceRules(), nested(3)), "1:r\n2:{\n3:{\n4:{\n4:x\n3:}\n2:}\n1:}\n");
+  std::string saved;
+  EXPECT_TRUE(
+      RenderSource(nodes, nodes.Root(0), settings, [&](std::string_view s) { saved += s; }));
+  EXPECT_EQ(saved.substr(saved.find('x') - 7), "       x\r\n     }\r\n   }\r\n }\r\n");
+  TTreeNode* root = nodes.Root(0);
+  TStatus s = LoadSourceTree(parse, settings, nodes, sourceList, WriteFile("deep.c", nested(4)),
+                             root, hooks);
+  EXPECT_EQ(s.Kind(), TStatusKind::skTooLarge);
+  EXPECT_EQ(s.Reason(), "nested deeper than 4 levels");
+  EXPECT_EQ(root, nullptr);
+  EXPECT_EQ(nodes.RootCount(), 1u);
+  EXPECT_EQ(sourceList.Count(), 1u);
+  EXPECT_FALSE(nodes.Updating());
+}
+
 TEST_F(TreeBuilder, WithoutMarkExtraClosesDoNothing) {
   settings.OverflowMark = "";
   EXPECT_EQ(Load(BraceRules(), "}\r\n}\r\na\r\n"), "1:}\n1:}\n1:a\n");

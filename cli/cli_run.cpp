@@ -159,6 +159,8 @@ TTreeNode* LoadSourceOrSay(TParse& parse, const TCliOptions& o, TTreeNodes& node
                    std::to_string(s.Done()) + " bytes");
   else if (s.Kind() == TStatusKind::skOutOfMemory)
     Failed(io, "out of memory loading '" + file + "'");
+  else if (s.Kind() == TStatusKind::skTooLarge)
+    Failed(io, "cannot load source '" + file + "': " + s.Reason());
   else
     Failed(io, "cannot read source '" + file + "': " + s.Reason());
   return nullptr;

@@ -24,7 +24,7 @@ TTreeNode* AddAfter(TTreeNodes& nodes) {
 }
 
 TTreeNode* AddInside(TTreeNodes& nodes) {
-  if (!NodeSelected(nodes)) return nullptr;
+  if (!CanAddInside(nodes)) return nullptr;
   return nodes.AddChild(nodes.Selected(), "");
 }
 

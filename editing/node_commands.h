@@ -23,8 +23,9 @@ inline bool CanAddBefore(const TTreeNodes& nodes) {
 inline bool CanAddAfter(const TTreeNodes& nodes) {
   return InnerNodeSelected(nodes);
 }
+// Not at the deepest level a node can have.
 inline bool CanAddInside(const TTreeNodes& nodes) {
-  return NodeSelected(nodes);
+  return NodeSelected(nodes) && nodes.Selected()->Level() < nodes.MaxLevel();
 }
 inline bool CanDeleteLeaves(const TTreeNodes& nodes) {
   return NodeSelected(nodes);

@@ -112,6 +112,20 @@ INSTANTIATE_TEST_SUITE_P(
                     CommandCase{"edit", "a", true, "r+{\\x41*{b c} d} s"},
                     CommandCase{"edit", "b", true, "r+{a+{\\x41* c} d} s"}));
 
+// A node at the deepest level the tree holds (lowered here) takes no child.
+TEST(NodeCommands, NothingGoesInsideANodeAtTheDeepestLevel) {
+  TTreeNodes t;
+  t.SetMaxLevel(2);
+  BuildTree(t, "r{a{b}}");
+  t.Select(Find(t, "b"));
+  EXPECT_FALSE(CanAddInside(t));
+  EXPECT_EQ(AddInside(t), nullptr);
+  EXPECT_EQ(DumpTree(t), "r{a{b}}");
+  t.Select(Find(t, "a"));
+  EXPECT_TRUE(CanAddInside(t));
+  EXPECT_NE(AddInside(t), nullptr);
+}
+
 TEST(NodeCommands, ExpandAndCollapseTouchOnlyTheBranchInOneUpdate) {
   struct Counter : TTreeObserver {
     int resets = 0, single = 0;

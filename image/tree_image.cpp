@@ -15,7 +15,7 @@ constexpr size_t kRecordHead = 29;
 constexpr int32_t kMinRecordSize = 25;  // the record's bytes after its size field, empty text
 constexpr int32_t kMaxRecordSize = kMinRecordSize + int32_t(kMaxImageText);
 // A node's level takes 24 bits.
-constexpr uint32_t kMaxLevel = (uint32_t{1} << 24) - 1;
+constexpr uint32_t kMaxLevel = TTreeNode::kMaxLevel;
 // The largest image a reader takes: the node block's length has 4 bytes; the properties are
 // short.
 constexpr uint64_t kMaxImageFile = (uint64_t{1} << 32) + (uint64_t{16} << 20);

@@ -536,6 +536,18 @@ void TTreeNodes::SetLevels(TTreeNode* n, uint32_t level) {
   }
 }
 
+uint32_t TTreeNodes::DeepestLevel(const TTreeNode* n) const {
+  uint32_t deepest = n->level_;
+  std::vector<uint32_t> stack{IdOf(n)};
+  while (!stack.empty()) {
+    const TTreeNode* c = node(stack.back());
+    stack.pop_back();
+    if (c->level_ > deepest) deepest = c->level_;
+    ForEachChild(c, [&](uint32_t k) { stack.push_back(k); });
+  }
+  return deepest;
+}
+
 void TTreeNodes::CollapseBranch(TTreeNode* n) {
   std::vector<uint32_t> stack{IdOf(n)};
   while (!stack.empty()) {
@@ -551,6 +563,9 @@ bool TTreeNodes::MoveTo(TTreeNode* n, TTreeNode* target) {
   // Already in place: nothing changes, expanded states included.
   if (target->GetPrevSibling() == n) return true;
   TTreeNode* newParent = target->Parent();
+  // A branch moved deeper must still fit the stored levels.
+  if (target->level_ > n->level_ && DeepestLevel(n) - n->level_ > maxLevel_ - target->level_)
+    return false;
   TTreeNode* oldParent = n->Parent();
   uint32_t oldRow = n->row_;
   Notify([&](TTreeObserver* o) { o->NodeAboutToMove(n, newParent, target->row_); });

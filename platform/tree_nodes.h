@@ -38,6 +38,9 @@ class TTreeNode {
   }
   // Level 0 for a top-level node (a source root).
   uint32_t Level() const { return level_; }
+  // The deepest level a node can have (the level is stored in 24 bits): loads refuse deeper
+  // nesting, and no edit makes a node deeper.
+  static constexpr uint32_t kMaxLevel = (uint32_t{1} << 24) - 1;
   bool Expanded() const { return flags_ & kExpanded; }
   TMenuEntry* Data() const { return flags_ & kHasData ? FilledData() : nullptr; }
   void SetData(TMenuEntry* entry);
@@ -210,7 +213,8 @@ class TTreeNodes {
   void Clear();
 
   // Moves `node` with its branch before `target`, as its sibling, keeping the node itself (its
-  // text, data slot, children). Refused when target lies in node's branch; nothing changes when
+  // text, data slot, children). Refused when target lies in node's branch or when a node of the
+  // branch would land deeper than MaxLevel(); nothing changes when
   // node already is target's previous sibling. Otherwise target's parent is expanded, node's
   // branch collapsed, an old parent left without children collapsed. False when refused.
   bool MoveTo(TTreeNode* node, TTreeNode* target);
@@ -236,6 +240,13 @@ class TTreeNodes {
   void SetTopItem(TTreeNode* node);
   // Top-level ancestor of the selected node (itself when it is a root), or null.
   TTreeNode* SelectedSourceRoot() const;
+
+  // The deepest level a node may get: TTreeNode::kMaxLevel, or less where a test lowers it so
+  // as not to nest sixteen million levels. Loads refuse and edits avoid deeper nodes.
+  uint32_t MaxLevel() const { return maxLevel_; }
+  void SetMaxLevel(uint32_t level) {
+    maxLevel_ = level < TTreeNode::kMaxLevel ? level : TTreeNode::kMaxLevel;
+  }
 
   TTreeViewProps& ViewProps() { return props_; }
   void SetViewProps(const TTreeViewProps& props);
@@ -297,6 +308,8 @@ class TTreeNodes {
   void Detach(TTreeNode* n);
   void Attach(TTreeNode* n, uint32_t parentId, uint32_t row);
   void SetLevels(TTreeNode* n, uint32_t level);
+  // The level of the deepest node in n's branch.
+  uint32_t DeepestLevel(const TTreeNode* n) const;
   void CollapseBranch(TTreeNode* n);
   void EnsureOrder();
   void AppendToOrder(uint32_t id);
@@ -330,6 +343,7 @@ class TTreeNodes {
   uint32_t selected_ = 0;
   uint32_t topItem_ = 0;
   int updating_ = 0;
+  uint32_t maxLevel_ = TTreeNode::kMaxLevel;
   std::unique_ptr<Arena> arena_;
   std::unordered_map<uint32_t, TMenuEntry*> data_;  // filled data slots by node id
   TTreeViewProps props_;

@@ -161,6 +161,21 @@ TEST(TreeNodes, MoveInFrontOfItsNextSiblingChangesNothing) {
   EXPECT_EQ(DumpState(t), "r+{a+{b+{c}} d} s{e}");
 }
 
+// Levels are stored in 24 bits: no move may take a node below the deepest level, which a
+// test lowers instead of nesting sixteen million levels.
+TEST(TreeNodes, MoveDeeperThanTheLevelsHoldIsRefused) {
+  TTreeNodes t;
+  t.SetMaxLevel(3);
+  BuildTree(t, "r{a{b{c}} d{e{f}}}");
+  t.FullExpand();
+  EXPECT_FALSE(t.MoveTo(Find(t, "e"), Find(t, "c")));  // f would land at level 4
+  EXPECT_EQ(DumpTree(t), "r{a{b{c}} d{e{f}}}");
+  EXPECT_TRUE(t.MoveTo(Find(t, "f"), Find(t, "c")));  // a leaf fits at level 3
+  EXPECT_EQ(DumpTree(t), "r{a{b{f c}} d{e}}");
+  EXPECT_TRUE(t.MoveTo(Find(t, "b"), Find(t, "e")));  // the same depth
+  EXPECT_EQ(PreOrder(t), "r0 a1 d1 b2 f3 c3 e2 ");
+}
+
 TEST(TreeNodes, OldParentLeftEmptyIsCollapsed) {
   TTreeNodes t;
   BuildTree(t, "r{a{b} c}");

@@ -62,8 +62,9 @@ void TRamulixcn::N5Click(QObject* Sender) {
   SetStatusText(QString());
 }
 
-// A file that cannot be opened ends the load silently, as it always has; a load cut short is
-// told, so that nobody takes a partial tree for the whole file, or wonders where it went.
+// A file that cannot be opened ends the load silently, as it always has; a load cut short or
+// refused (nested too deep) is told, so that nobody takes a partial tree for the whole file, or
+// wonders where it went.
 void TRamulixcn::ReportLoadFailure(const TStatus& s) {
   if (s.ok()) return;
   QString name = QString::fromLocal8Bit(OpenDialog2.FileName.c_str());
@@ -79,6 +80,12 @@ void TRamulixcn::ReportLoadFailure(const TStatus& s) {
                  .arg(name, QString::fromLocal8Bit(s.Reason().c_str()),
                       QLocale().toString(qulonglong(s.Done())),
                       QLocale().toString(qulonglong(Parse.FileSize)));
+      break;
+    case TStatusKind::skTooLarge:
+      text = QStringLiteral(
+                 "«%1» не загружен: строки вложены глубже %2 уровней, больше дерево не "
+                 "вмещает.")
+                 .arg(name, QLocale().toString(qulonglong(Nodes.MaxLevel())));
       break;
     case TStatusKind::skOther:
       text = QStringLiteral("Не удалось загрузить «%1»:\n%2")
