@@ -1,7 +1,10 @@
 // Load (scan + build) and save of large sources with a C-family rule set, beside the plain
 // reference programs in the same run:
-//   load_save_bench [--rules FILE.rules] [--ref-dir DIR] [--load-only] FILE...
+//   load_save_bench [--rules FILE.rules] [--ref-dir DIR] [--load-only] [--long-lines] FILE...
 // --load-only skips the saves (for profiling the load).
+// --long-lines adds a source of 1,000 lines of 300 KiB each (just over the size from which the
+// tree stores a text apart), made beside the corpus when it is not there yet: its peak memory
+// shows what such lines cost.
 // The rules default to the shipped C-family syntax source.
 // Each measurement runs in its own child process so that its peak memory is its own. CPU times
 // (user + system) are printed beside wall times: on a shared machine they move far less.
@@ -63,6 +66,25 @@ bool RunProgram(const std::vector<std::string>& args, double* seconds, long* max
       seconds, maxRssKib, cpu);
 }
 
+// The long-line source, made once: C-like statements up to 300 KiB, then CR LF, 1,000 times.
+std::string LongLinesFile() {
+  const std::string dir = "/tmp/ramulix-corpus";
+  const std::string path = dir + "/long-lines-300K.crlf.c";
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0) return path;
+  mkdir(dir.c_str(), 0755);
+  std::string line;
+  while (line.size() < 300 * 1024 - 2) line += "x = y + 1; ";
+  line.resize(300 * 1024 - 2);
+  line += "\r\n";
+  std::string all;
+  for (int i = 0; i < 1000; ++i) all += line;
+  TSafeFileWriter writer;
+  if (!writer.Open(path)) return "";
+  writer.Write(all);
+  return writer.Commit() ? path : "";
+}
+
 struct Loaded {
   TParse parse;
   TSettings settings;
@@ -82,13 +104,17 @@ int main(int argc, char** argv) {
       refDir = argv[++i];
     else if (!strcmp(argv[i], "--load-only"))
       loadOnly = true;
+    else if (!strcmp(argv[i], "--long-lines"))
+      files.push_back(LongLinesFile());
     else if (!strcmp(argv[i], "--rules") && i + 1 < argc)
       rulesPath = argv[++i];
     else
       files.push_back(argv[i]);
   }
   if (files.empty()) {
-    fprintf(stderr, "usage: %s [--rules FILE.rules] [--ref-dir DIR] [--load-only] FILE...\n",
+    fprintf(stderr,
+            "usage: %s [--rules FILE.rules] [--ref-dir DIR] [--load-only] [--long-lines] "
+            "FILE...\n",
             argv[0]);
     return 2;
   }

@@ -1,6 +1,7 @@
 #include "platform/tree_nodes.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -28,6 +29,9 @@ struct TTreeNodes::Chunk {
 // tree is cleared, which keeps a load free of per-line allocations.
 struct TTreeNodes::Arena {
   std::vector<std::pair<char*, size_t>> blocks;
+  // Texts longer than kBigText, each in an allocation of just its size: a block of its own in
+  // whole 2 MiB would cost up to eight times the text for texts just over the bound.
+  std::vector<char*> apart;
   char* cur = nullptr;
   size_t left = 0;
   size_t bytes = 0;
@@ -37,6 +41,7 @@ struct TTreeNodes::Arena {
   Arena& operator=(const Arena&) = delete;
   ~Arena() {
     for (auto [p, size] : blocks) FreeBigBlock(p, size);
+    for (char* p : apart) std::free(p);
   }
 
   char* NewBlock(size_t size) {
@@ -55,8 +60,14 @@ struct TTreeNodes::Arena {
     for (size_t n = s.size() >> 7; n; n >>= 7) ++headLen;
     size_t need = headLen + s.size();
     char* p;
-    if (need > kBigText) {  // a block of its own, so the current one keeps its room
-      p = NewBlock(need);
+    if (need > kBigText) {
+      // Apart, so that the current block keeps its room; the slot first, so that the text
+      // cannot leak.
+      apart.reserve(apart.size() + 1);
+      p = static_cast<char*>(std::malloc(need));
+      if (!p) throw std::bad_alloc();
+      apart.push_back(p);
+      bytes += need;
     } else {
       if (need > left) {
         cur = NewBlock(kArenaBlock);

@@ -311,6 +311,17 @@ TEST(TreeNodes, TextsOfEveryLengthComeBack) {
 }
 
 // Empty texts are handed to memchr/memcpy, which must never get a null pointer.
+// Texts just over the size that is stored apart cost about their size, not a 2 MiB block each.
+TEST(TreeNodes, LongTextsCostTheirSize) {
+  TTreeNodes t;
+  const std::string text(300 * 1024, 'x');
+  TTreeNode* root = t.AddChild(nullptr, "r");
+  const size_t before = t.MemoryUsage();
+  for (int i = 0; i < 20; ++i) t.AddChild(root, text);
+  EXPECT_LT(t.MemoryUsage() - before, 20 * text.size() * 11 / 10);
+  EXPECT_EQ(t.At(20)->Text(), text);
+}
+
 TEST(TreeNodes, EmptyTextHasData) {
   TTreeNodes t;
   TTreeNode* added = t.AddChild(nullptr, "");
