@@ -42,18 +42,42 @@ bool SameUser(QLocalSocket* s) {
 // Channels made by this process so far: tests run several windows' channels in one process.
 std::atomic<unsigned> gChannels{0};
 
+// How often a listener that lost its socket tries to listen again.
+constexpr int kRelistenMs = 500;
+
+bool FitsSocketPath(const QByteArray& dir) {
+  return dir.size() + kMaxSocketName <= kMaxSocketPath;
+}
+
+// The folder for the sockets when the runtime folder is too deep to hold one: "ramulix-<uid>" in
+// the temporary folder (or in /tmp when that is too deep as well), made owner-only. Empty when
+// it cannot be made or a folder of that name is not this user's own private one (another user
+// made it first): the hand-off is off then, rather than open to that user.
+QString PrivateSocketFolder() {
+  const QByteArray name = "/ramulix-" + QByteArray::number(::getuid());
+  QByteArray base = QFile::encodeName(QDir::tempPath());
+  if (!FitsSocketPath(base + name)) base = "/tmp";
+  const QByteArray dir = base + name;
+  if (::mkdir(dir.constData(), 0700) != 0 && errno != EEXIST) return {};
+  struct stat st {};
+  if (::lstat(dir.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
+      (st.st_mode & 077) != 0)
+    return {};
+  return QFile::decodeName(dir);
+}
+
 }  // namespace
 
 THandOffChannel::THandOffChannel(const QString& dir, QObject* parent) : QObject(parent) {
   dir_ = dir.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) : dir;
-  // A deep runtime folder cannot hold a socket; the temporary folder can, and the peer check
-  // keeps other users out there too.
-  if (QFile::encodeName(dir_).size() + kMaxSocketName > kMaxSocketPath) dir_ = QDir::tempPath();
+  // A deep runtime folder cannot hold a socket: the user's private folder takes them then.
+  if (!FitsSocketPath(QFile::encodeName(dir_))) dir_ = PrivateSocketFolder();
   stem_ = QStringLiteral("ramulix-%1-").arg(::getuid());
-  socketPath_ = QStringLiteral("%1/%2%3-%4.sock")
-                    .arg(dir_, stem_)
-                    .arg(::getpid())
-                    .arg(gChannels.fetch_add(1));
+  if (!dir_.isEmpty())
+    socketPath_ = QStringLiteral("%1/%2%3-%4.sock")
+                      .arg(dir_, stem_)
+                      .arg(::getpid())
+                      .arg(gChannels.fetch_add(1));
   thread_.setObjectName(QStringLiteral("HandOffListener"));
 }
 
@@ -68,6 +92,7 @@ THandOffChannel::~THandOffChannel() {
 
 bool THandOffChannel::Listen() {
   if (listener_) return listening_;
+  if (socketPath_.isEmpty()) return false;  // no folder for the socket
   listener_ = new THandOffListener;
   listener_->moveToThread(&thread_);
   connect(listener_, &THandOffListener::RaiseRequested, this, &THandOffChannel::RaiseRequested);
@@ -90,6 +115,7 @@ QStringList THandOffChannel::Windows() const {
     timespec active;
   };
   std::vector<TWindow> found;
+  if (dir_.isEmpty()) return {};
   const QStringList names =
       QDir(dir_).entryList({stem_ + QStringLiteral("*.sock")}, QDir::System | QDir::Files);
   for (const QString& name : names) {
@@ -127,16 +153,30 @@ bool THandOffChannel::PeerUid(QLocalSocket* socket, unsigned& uid) {
 }
 
 bool THandOffListener::Start(const QString& socketPath) {
+  socketPath_ = socketPath;
   server_ = new QLocalServer(this);
   server_->setSocketOptions(QLocalServer::UserAccessOption);
-  // Only a socket of an ended process of the same id can be in the way.
-  QLocalServer::removeServer(socketPath);
-  if (!server_->listen(socketPath)) return false;
   connect(server_, &QLocalServer::newConnection, this, &THandOffListener::Accept);
+  if (!Relisten()) return false;
+  // A failed accept (out of file descriptors under a flood of connections) closes the server:
+  // it is watched and opened again as soon as the system lets it.
+  watch_ = new QTimer(this);
+  connect(watch_, &QTimer::timeout, this, [this] {
+    if (server_ && !server_->isListening()) Relisten();
+  });
+  watch_->start(kRelistenMs);
   return true;
 }
 
+bool THandOffListener::Relisten() {
+  // Only a socket of an ended process of the same id, or of this listener, can be in the way.
+  QLocalServer::removeServer(socketPath_);
+  return server_->listen(socketPath_);
+}
+
 void THandOffListener::Stop() {
+  delete watch_;
+  watch_ = nullptr;
   delete server_;  // closes and removes the socket, and ends its connections
   server_ = nullptr;
 }

@@ -21,7 +21,10 @@
 class QLocalServer;
 class QLocalSocket;
 
-// The listening end; lives on the channel's thread.
+class QTimer;
+
+// The listening end; lives on the channel's thread. It listens again when the system closed
+// its socket after a failed accept.
 class THandOffListener : public QObject {
   Q_OBJECT
  public:
@@ -34,13 +37,18 @@ class THandOffListener : public QObject {
 
  private:
   void Accept();
+  bool Relisten();
+  QString socketPath_;
   QLocalServer* server_ = nullptr;
+  QTimer* watch_ = nullptr;
 };
 
 class THandOffChannel : public QObject {
   Q_OBJECT
  public:
-  // dir: the folder for the sockets; empty gives the runtime folder.
+  // dir: the folder for the sockets; empty gives the runtime folder. A folder too deep for a
+  // socket path gives way to "ramulix-<uid>" in the temporary folder, made owner-only; when
+  // that is not the user's own private folder, the channel neither listens nor finds windows.
   explicit THandOffChannel(const QString& dir = {}, QObject* parent = nullptr);
   ~THandOffChannel() override;
 

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -18,7 +20,10 @@
 #include <QtEndian>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <future>
+#include <thread>
+#include <vector>
 
 #include "platform/handoff_text.h"
 
@@ -180,10 +185,84 @@ TEST_F(HandOffChannelTest, PeerIsThisUser) {
   EXPECT_TRUE(checked);
 }
 
-TEST(HandOffChannelPaths, SocketPathFitsTheSystemLimit) {
-  THandOffChannel deep(QString(200, QLatin1Char('d')).prepend('/'));
-  EXPECT_LE(QFile::encodeName(deep.SocketPath()).size(), 107);
-  EXPECT_TRUE(deep.SocketPath().startsWith(QDir::tempPath()));
+// Out of file descriptors, the listener's accept fails and the system closes its socket; once
+// descriptors are free again, the window listens again and takes hand-offs.
+TEST_F(HandOffChannelTest, ListenerRecoversFromAFailedAccept) {
+  rlimit old{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
+  rlimit low = old;
+  low.rlim_cur = std::min<rlim_t>(old.rlim_cur, 256);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+  std::vector<int> held;
+  for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) held.push_back(fd);
+  ASSERT_FALSE(held.empty());
+  ::close(held.back());
+  held.pop_back();
+  // The last descriptor goes to a connection, so the listener has none to accept it with.
+  int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  EXPECT_GE(client, 0);
+  sockaddr_un a{};
+  a.sun_family = AF_UNIX;
+  const QByteArray local = QFile::encodeName(first.SocketPath());
+  memcpy(a.sun_path, local.constData(), size_t(local.size()));
+  EXPECT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  for (int i = 0; i < 300 && QFileInfo::exists(first.SocketPath()); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const bool closed = !QFileInfo::exists(first.SocketPath());
+  ::close(client);
+  for (int fd : held) ::close(fd);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &old), 0);
+  EXPECT_TRUE(closed) << "the failed accept was expected to close the socket";
+
+  QSignalSpy texts(&first, &THandOffChannel::TextReceived);
+  QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(first.SocketPath()), 5000);
+  THandOffChannel second(dir.path());
+  EXPECT_TRUE(OnSenderThread([&] { return second.SendText(first.SocketPath(), "/p|a.c "); }));
+  QTRY_COMPARE(texts.count(), 1);
+}
+
+// A runtime folder too deep for a socket path gives way to the user's private folder in the
+// temporary folder; a folder of that name that is not private to the user turns the hand-off
+// off instead of sharing it.
+TEST(HandOffChannelPaths, DeepFolderFallsBackToAPrivateFolder) {
+  QTemporaryDir tmp;
+  ASSERT_TRUE(tmp.isValid());
+  const QByteArray oldTmp = qgetenv("TMPDIR");
+  qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+  const QString deepDir = QString(200, QLatin1Char('d')).prepend('/');
+  const QString privateDir = QStringLiteral("%1/ramulix-%2").arg(tmp.path()).arg(::getuid());
+  const QByteArray privateLocal = QFile::encodeName(privateDir);
+  {
+    THandOffChannel deep(deepDir);
+    EXPECT_LE(QFile::encodeName(deep.SocketPath()).size(), 107);
+    EXPECT_TRUE(deep.SocketPath().startsWith(privateDir + '/')) << deep.SocketPath().toStdString();
+    struct stat st {};
+    ASSERT_EQ(::lstat(privateLocal.constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_TRUE(deep.Listen());
+    THandOffChannel starting(deepDir);
+    EXPECT_EQ(starting.Windows(), QStringList{deep.SocketPath()});
+  }
+  const std::function<void()> notPrivate[] = {
+      [&] { ::chmod(privateLocal.constData(), 0755); },
+      [&] {
+        ::rmdir(privateLocal.constData());
+        QDir(tmp.path()).mkdir("elsewhere");
+        ::symlink(QFile::encodeName(tmp.path() + "/elsewhere").constData(),
+                  privateLocal.constData());
+      },
+  };
+  for (const auto& spoil : notPrivate) {
+    spoil();
+    THandOffChannel deep(deepDir);
+    EXPECT_TRUE(deep.SocketPath().isEmpty());
+    EXPECT_FALSE(deep.Listen());
+    EXPECT_TRUE(deep.Windows().isEmpty());
+  }
+  if (oldTmp.isNull())
+    qunsetenv("TMPDIR");
+  else
+    qputenv("TMPDIR", oldTmp);
 }
 
 }  // namespace
