@@ -179,11 +179,12 @@ TTreeNode* LoadSourceTree(TParse& parse, const TSettings& settings, TTreeNodes& 
   return root;
 }
 
-TStatus LoadSourceTree(TParse& parse, const TSettings& settings, TTreeNodes& nodes,
+namespace {
+
+// The load after the source is open in parse.
+TStatus LoadOpenSource(TParse& parse, const TSettings& settings, TTreeNodes& nodes,
                        TMenuEntryList& sourceList, const std::string& fileName, TTreeNode*& root,
                        const TBuildHooks& hooks) {
-  root = nullptr;
-  if (TStatus s = parse.OpenSourceFile(fileName.c_str()); !s) return s;
   TTreeUpdate update(nodes);
   TTreeNode* const oldSelected = nodes.Selected();
   TTreeNode* const oldTop = nodes.TopItem();
@@ -219,4 +220,22 @@ TStatus LoadSourceTree(TParse& parse, const TSettings& settings, TTreeNodes& nod
     nodes.SetTopItem(oldTop);
   }
   return status;
+}
+
+}  // namespace
+
+TStatus LoadSourceTree(TParse& parse, const TSettings& settings, TTreeNodes& nodes,
+                       TMenuEntryList& sourceList, const std::string& fileName, TTreeNode*& root,
+                       const TBuildHooks& hooks) {
+  root = nullptr;
+  if (TStatus s = parse.OpenSourceFile(fileName.c_str()); !s) return s;
+  return LoadOpenSource(parse, settings, nodes, sourceList, fileName, root, hooks);
+}
+
+TStatus LoadSourceBytes(TParse& parse, const TSettings& settings, TTreeNodes& nodes,
+                        TMenuEntryList& sourceList, const std::string& name, std::string_view bytes,
+                        TTreeNode*& root, const TBuildHooks& hooks) {
+  root = nullptr;
+  if (TStatus s = parse.OpenSourceBytes(bytes); !s) return s;
+  return LoadOpenSource(parse, settings, nodes, sourceList, name, root, hooks);
 }

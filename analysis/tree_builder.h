@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "analysis/settings.h"
 #include "platform/menu_entries.h"
@@ -32,7 +33,12 @@ struct TBuildHooks {
 TStatus LoadSourceTree(TParse& parse, const TSettings& settings, TTreeNodes& nodes,
                        TMenuEntryList& sourceList, const std::string& fileName, TTreeNode*& root,
                        const TBuildHooks& hooks = {});
-// The same, giving the root, or null when none was added.
+// The same over a source already read into memory (a stream read to its end, kept by the
+// caller until this returns), named name; refused with skTooLarge beyond 4 GiB - 1 bytes.
+TStatus LoadSourceBytes(TParse& parse, const TSettings& settings, TTreeNodes& nodes,
+                        TMenuEntryList& sourceList, const std::string& name, std::string_view bytes,
+                        TTreeNode*& root, const TBuildHooks& hooks = {});
+// LoadSourceTree giving the root, or null when none was added.
 TTreeNode* LoadSourceTree(TParse& parse, const TSettings& settings, TTreeNodes& nodes,
                           TMenuEntryList& sourceList, const std::string& fileName,
                           const TBuildHooks& hooks = {});

@@ -1,6 +1,7 @@
 #include "analysis/tree_builder.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "analysis/source_writer.h"
 #include "tests/failing_reads.h"
@@ -32,6 +33,12 @@ class TreeBuilder : public TempDirTest {
     TTreeNode* root =
         LoadSourceTree(parse, settings, nodes, sourceList, WriteFile("src.c", source), hooks);
     return root ? Outline(nodes, root) : "failed";
+  }
+
+  std::string Fifo() {
+    std::string path = Path("fifo");
+    EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    return path;
   }
 
   TParse parse;
@@ -131,7 +138,10 @@ TEST_F(TreeBuilder, LoadCutShortIsRemovedAgain) {
   // Reasons of a failed open.
   for (auto [name, kind, reason] :
        {std::tuple{Path("none.c"), TStatusKind::skNotFound, "No such file or directory"},
-        std::tuple{dir_.string(), TStatusKind::skNotRegular, "Is a directory"}}) {
+        std::tuple{dir_.string(), TStatusKind::skNotRegular, "Is a directory"},
+        // Neither may block the load nor never end it.
+        std::tuple{Fifo(), TStatusKind::skNotRegular, "not a regular file"},
+        std::tuple{std::string("/dev/zero"), TStatusKind::skNotRegular, "not a regular file"}}) {
     s = LoadSourceTree(parse, settings, nodes, sourceList, name, root, hooks);
     EXPECT_EQ(s.Kind(), kind);
     EXPECT_EQ(s.Reason(), reason);

@@ -161,6 +161,8 @@ class TRamulixcn : public QMainWindow {
   void N5Click(QObject* Sender);
   void N6Click(QObject* Sender);
   void ReportLoadFailure(const TStatus& status);
+  // Tells that fileName (a syntax file or a source) was refused as no regular file.
+  void ReportNotRegular(const std::string& fileName);
   // --- Options (analysis/qt/options_handlers.cpp) ---
   void N8Click(QObject* Sender);
   // --- Node editing (editing/qt/edit_handlers.cpp) ---

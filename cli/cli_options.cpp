@@ -24,6 +24,7 @@ const char kCliUsage[] =
     "image-dump      prints an image file's view properties, one a line (PATH = VALUE, or\n"
     "                PATH<TAB>VALUE with --tsv), then its tree as outline prints it\n"
     "\n"
+    "A source FILE may be - for standard input, a pipe or a FIFO: it is read to its end first.\n"
     "File names in the output are escaped as node texts are (a line break reads \\x0A).\n"
     "\n"
     "Options:\n"

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -61,6 +62,62 @@ TStatus ReadRulesText(const std::string& path, std::string& text) {
     text.append(buffer, size_t(n));
   }
   ::close(fd);
+  return status;
+}
+
+// The memory the system could still give, from /proc/meminfo ("MemAvailable"); the physical
+// memory when that cannot be read.
+uint64_t AvailableMemory() {
+  if (std::FILE* f = std::fopen("/proc/meminfo", "re")) {
+    char line[256];
+    unsigned long long kib = 0;
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, f))
+      found = std::sscanf(line, "MemAvailable: %llu kB", &kib) == 1;
+    std::fclose(f);
+    if (found) return uint64_t(kib) * 1024;
+  }
+  return uint64_t(::sysconf(_SC_PHYS_PAGES)) * uint64_t(::sysconf(_SC_PAGESIZE));
+}
+
+// Whether a source is read as a stream: standard input ("-") and whatever is not a regular
+// file or a folder (pipes, FIFOs, devices), which cannot be scanned in place.
+bool IsStream(const std::string& path) {
+  if (path == "-") return true;
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+}
+
+// Reads a stream to its end into text; skTooLarge past limit bytes (so that an endless device
+// ends too), skOutOfMemory when memory runs out first.
+TStatus ReadStream(const std::string& path, uint64_t limit, std::string& text) {
+  const bool standardInput = path == "-";
+  int fd = standardInput ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return TStatus::FromOpenErrno(errno);
+  TStatus status;
+  try {
+    char buffer[1 << 16];
+    for (;;) {
+      ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        status = TStatus::FromErrno(TStatusKind::skReadFailed, errno).SetDone(text.size());
+        break;
+      }
+      if (n == 0) break;
+      if (text.size() + size_t(n) > limit) {
+        status =
+            TStatus(TStatusKind::skTooLarge, "the stream is longer than " + std::to_string(limit) +
+                                                 " bytes, the most that can be held in memory");
+        break;
+      }
+      text.append(buffer, size_t(n));
+    }
+  } catch (const std::bad_alloc&) {
+    status = TStatus(TStatusKind::skOutOfMemory, "out of memory");
+  }
+  if (!standardInput) ::close(fd);
+  if (!status) std::string().swap(text);
   return status;
 }
 
@@ -152,7 +209,16 @@ TTreeNode* LoadSourceOrSay(TParse& parse, const TCliOptions& o, TTreeNodes& node
   TBuildHooks hooks;
   hooks.Progress = [&](double fraction) { progress.Show(100.0 * fraction); };
   TTreeNode* root = nullptr;
-  TStatus s = LoadSourceTree(parse, o.Settings, nodes, sourceList, file, root, hooks);
+  TStatus s;
+  if (IsStream(file)) {
+    // Scanned from memory once read to its end: the same tree as from a file of those bytes.
+    uint64_t limit = io.StreamLimit ? io.StreamLimit : AvailableMemory() / 2;
+    std::string bytes;
+    s = ReadStream(file, std::min<uint64_t>(limit, UINT32_MAX - 1), bytes);
+    if (s) s = LoadSourceBytes(parse, o.Settings, nodes, sourceList, file, bytes, root, hooks);
+  } else {
+    s = LoadSourceTree(parse, o.Settings, nodes, sourceList, file, root, hooks);
+  }
   if (s) return root;
   if (s.Kind() == TStatusKind::skReadFailed)
     Failed(io, "cannot read source '" + file + "': " + s.Reason() + " after " +

@@ -12,6 +12,9 @@ struct TCliIo {
   std::ostream& Out;
   std::ostream& Err;
   bool ShowProgress = false;  // standard error is a terminal: long loads and saves show progress
+  // The most bytes a source read as a stream (a pipe, FIFO, device or "-" for standard input)
+  // may hold; 0: half the memory available when the read starts. Tests set a small one.
+  uint64_t StreamLimit = 0;
 };
 
 // Exit codes.

@@ -560,6 +560,55 @@ TEST_F(CliProgramTest, OutputTargetsOfEveryKind) {
   EXPECT_EQ(piped.out, kText);
 }
 
+// Pipes, FIFOs and standard input are read to their end and give the tree a file of the same
+// bytes gives; a syntax file must be a regular file, and a FIFO there is refused at once.
+TEST_F(CliProgramTest, StreamsAreReadToTheirEnd) {
+  WriteFile("lines.rules", kLineRules);
+  const std::string syntax = Path("l.sss");
+  ASSERT_EQ(Exec("syntax compile '" + Path("lines.rules") + "' -o '" + syntax + "'").code, 0);
+  const std::string src = WriteFile("s.txt", "f {\ng\n}\n");
+  const std::string cli = std::string("'") + RAMULIX_CLI + "'";
+  const std::string tree = "  f {\n    g\n  }\n";
+  struct {
+    std::string command, root;
+  } cases[] = {
+      {"cat '" + src + "' | " + cli + " outline -s '" + syntax + "' -", "-"},
+      {"cat '" + src + "' | " + cli + " outline -s '" + syntax + "' /dev/stdin", "/dev/stdin"},
+      {"bash -c \"" + cli + " outline --tsv -s '" + syntax + "' <(cat '" + src + "')\"", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    TRun r = Shell(c.command);
+    ASSERT_EQ(r.code, 0) << r.err;
+    if (c.root.empty())  // a /dev/fd name
+      EXPECT_EQ(r.out.substr(r.out.find('\n')), "\n1\tf {\n2\tg\n1\t}\n");
+    else
+      EXPECT_EQ(r.out, c.root + "\n" + tree);
+  }
+  TRun reindent = Shell("cat '" + src + "' | " + cli + " reindent -s '" + syntax + "' -");
+  EXPECT_EQ(reindent.out, Exec("reindent -s '" + syntax + "' '" + src + "'").out);
+  ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
+  for (const std::string& args :
+       {"syntax dump '" + Path("fifo") + "'", "outline -s '" + Path("fifo") + "' '" + src + "'"}) {
+    TRun r = Exec(args);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err,
+              "ramulix-cli: cannot load syntax file '" + Path("fifo") + "': not a regular file\n");
+  }
+}
+
+// An endless stream ends at the memory bound with one line and nothing printed.
+TEST_F(CliSourceTest, EndlessStreamStopsAtTheBound) {
+  std::ostringstream out, err;
+  TCliIo io{out, err};
+  io.StreamLimit = 3 << 20;
+  EXPECT_EQ(CliMain({"outline", "-s", syntax_, "/dev/zero"}, io), 1);
+  EXPECT_EQ(out.str(), "");
+  EXPECT_EQ(err.str(),
+            "ramulix-cli: cannot load source '/dev/zero': the stream is longer than 3145728 "
+            "bytes, the most that can be held in memory\n");
+}
+
 // Memory running out in the middle of a load: one line, exit 1, the -o target as it was.
 TEST_F(CliProgramTest, OutOfMemoryEndsWithOneLine) {
   if (kAddressSanitizer) GTEST_SKIP() << "an address-space limit cannot hold a sanitizer build";

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/status.h"
@@ -101,6 +102,9 @@ class TParse {
   // OpenSource with the reason of a failure (as LoadSyntaxFile's opening; a null name is
   // skNotFound).
   TStatus OpenSourceFile(const char* fileName);
+  // OpenSource over bytes in memory (a stream read to its end), which the caller keeps until
+  // CloseSource. skTooLarge beyond 4 GiB - 1 bytes, skOutOfMemory.
+  TStatus OpenSourceBytes(std::string_view bytes);
   void CloseSource();
   // Ok, or skReadFailed with the system's reason and Done() the bytes read when a read error
   // ended the open source's scan early (NextToken then returned srEnd as at the file's end).
@@ -160,6 +164,9 @@ class TParse {
   // the next byte may start a token or the scanner cannot run.
   uint32_t TakePlainRun(const uint8_t** bytes, uint32_t most);
   void ApplyTransition(uint16_t control, uint32_t index);
+  // The start of every scan: the state reset, and after the view is open, the rule index.
+  void ResetScan();
+  TStatus IndexRules();
 
   struct Impl;
   std::unique_ptr<Impl> impl_;

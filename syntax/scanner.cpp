@@ -13,22 +13,27 @@
 
 TStatus TSourceView::Open(const char* fileName, uint64_t* size) {
   Close();
-  // Non-blocking, so that a FIFO without a writer cannot hang the open.
-  int fd = ::open(fileName, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  // Non-blocking, so that a FIFO without a writer cannot hang the open. Only a regular file is
+  // read: a FIFO or device could block a read or never end (a caller that takes streams reads
+  // them into memory first, see OpenSourceBytes).
+  int fd = ::open(fileName, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return TStatus::FromOpenErrno(errno);
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
+  struct stat st {};
+  const bool statFailed = ::fstat(fd, &st) != 0;
+  if (statFailed || !S_ISREG(st.st_mode)) {
+    int err = statFailed ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
     ::close(fd);
+    if (err == 0) return TStatus(TStatusKind::skNotRegular, "not a regular file");
     return TStatus::FromOpenErrno(err);
   }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   if (!block_) block_.reset(new (std::nothrow) uint8_t[kBlock]);
   if (!block_) {
     ::close(fd);
     return TStatus(TStatusKind::skOutOfMemory, "out of memory");
   }
   fd_ = fd;
+  data_ = block_.get();
   blockStart_ = 0;
   blockLength_ = 0;
   eof_ = false;
@@ -38,15 +43,28 @@ TStatus TSourceView::Open(const char* fileName, uint64_t* size) {
   return TStatus::Ok();
 }
 
+void TSourceView::OpenBytes(const uint8_t* data, uint32_t size) {
+  Close();
+  memory_ = true;
+  data_ = data;
+  blockLength_ = size;
+  eof_ = true;  // nothing past the bytes: Refill is never needed
+  readError_ = 0;
+  readErrorAt_ = 0;
+}
+
 void TSourceView::Close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  memory_ = false;
+  data_ = block_.get();
   blockStart_ = 0;
   blockLength_ = 0;
   eof_ = false;
 }
 
 void TSourceView::Refill(uint32_t position) {
+  if (memory_) return;  // the bytes are all there
   uint64_t end = blockStart_ + blockLength_;
   uint32_t keep = 0;
   if (position >= blockStart_ && position <= end) {
@@ -294,7 +312,7 @@ TStatus TParse::SourceStatus() const {
   return TStatus::FromErrno(TStatusKind::skReadFailed, v.ReadError()).SetDone(v.ReadErrorAt());
 }
 
-TStatus TParse::OpenSourceFile(const char* fileName) {
+void TParse::ResetScan() {
   CloseSource();
   FileSize = Position = 0;
   EventBits = 0;
@@ -302,10 +320,27 @@ TStatus TParse::OpenSourceFile(const char* fileName) {
   StateRuleIndex = 0;
   PendingRule = nullptr;
   AfterDelimiter = false;
+}
+
+TStatus TParse::OpenSourceFile(const char* fileName) {
+  ResetScan();
   if (!fileName) return TStatus::FromOpenErrno(ENOENT);
   uint64_t size = 0;
   if (TStatus s = impl_->View.Open(fileName, &size); !s) return s;
   FileSize = uint32_t(std::min<uint64_t>(size, UINT32_MAX));
+  return IndexRules();
+}
+
+TStatus TParse::OpenSourceBytes(std::string_view bytes) {
+  ResetScan();
+  // Positions are 32-bit, and the last one ends a scan.
+  if (bytes.size() >= UINT32_MAX) return TStatus(TStatusKind::skTooLarge, "larger than 4 GiB");
+  impl_->View.OpenBytes(reinterpret_cast<const uint8_t*>(bytes.data()), uint32_t(bytes.size()));
+  FileSize = uint32_t(bytes.size());
+  return IndexRules();
+}
+
+TStatus TParse::IndexRules() {
   try {
     impl_->Index.Build(Rules);
   } catch (const std::bad_alloc&) {

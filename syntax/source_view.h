@@ -17,8 +17,10 @@ class TSourceView {
   ~TSourceView() { Close(); }
   // Opens a file that is not a folder; the reason when it cannot be opened.
   TStatus Open(const char* fileName, uint64_t* size);
+  // Serves the size bytes at data (the caller keeps them until Close) instead of a file.
+  void OpenBytes(const uint8_t* data, uint32_t size);
   void Close();
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return fd_ >= 0 || memory_; }
   // The errno of a read that failed (the view then ends where the bytes read end), 0 if none.
   int ReadError() const { return readError_; }
   uint64_t ReadErrorAt() const { return readErrorAt_; }
@@ -34,10 +36,10 @@ class TSourceView {
     }
     if (position < blockStart_ || position >= end) {
       *avail = 0;
-      return block_.get();
+      return data_;
     }
     *avail = uint32_t(end - position);
-    return block_.get() + (position - blockStart_);
+    return data_ + (position - blockStart_);
   }
   static constexpr uint32_t kBlock = 1u << 20;
   static constexpr uint32_t MaxWindow = kBlock / 2;
@@ -47,6 +49,8 @@ class TSourceView {
 
   int fd_ = -1;
   std::unique_ptr<uint8_t[]> block_;
+  const uint8_t* data_ = nullptr;  // block_, or the caller's bytes
+  bool memory_ = false;            // serving the caller's bytes
   uint64_t blockStart_ = 0;
   uint32_t blockLength_ = 0;
   bool eof_ = false;  // the file had nothing past the block at the last read

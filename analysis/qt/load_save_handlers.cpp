@@ -63,8 +63,8 @@ void TRamulixcn::N5Click(QObject* Sender) {
 }
 
 // A file that cannot be opened ends the load silently, as it always has; a load cut short or
-// refused (nested too deep) is told, so that nobody takes a partial tree for the whole file, or
-// wonders where it went.
+// refused (not a regular file, nested too deep) is told, so that nobody takes a partial tree
+// for the whole file, or wonders where it went.
 void TRamulixcn::ReportLoadFailure(const TStatus& s) {
   if (s.ok()) return;
   QString name = QString::fromLocal8Bit(OpenDialog2.FileName.c_str());
@@ -81,6 +81,8 @@ void TRamulixcn::ReportLoadFailure(const TStatus& s) {
                       QLocale().toString(qulonglong(s.Done())),
                       QLocale().toString(qulonglong(Parse.FileSize)));
       break;
+    case TStatusKind::skNotRegular:
+      return ReportNotRegular(OpenDialog2.FileName);
     case TStatusKind::skTooLarge:
       text = QStringLiteral(
                  "«%1» не загружен: строки вложены глубже %2 уровней, больше дерево не "
@@ -95,6 +97,16 @@ void TRamulixcn::ReportLoadFailure(const TStatus& s) {
       return;
   }
   MessageBox(this, text, QStringLiteral("Ошибка"), QMessageBox::Critical, QMessageBox::Ok);
+}
+
+// A FIFO could hold the window until someone writes, a device might never end: the window
+// loads regular files only.
+void TRamulixcn::ReportNotRegular(const std::string& fileName) {
+  MessageBox(this,
+             QStringLiteral("«%1» — не обычный файл (папка, канал или устройство); загружаются "
+                            "только обычные файлы.")
+                 .arg(QString::fromLocal8Bit(fileName.c_str())),
+             QStringLiteral("Ошибка"), QMessageBox::Critical, QMessageBox::Ok);
 }
 
 void TRamulixcn::N6Click(QObject*) {

@@ -11,9 +11,13 @@ void TRamulixcn::N4Click(QObject* Sender) {
     if (!OpenDialog1.Execute(this)) return;
   }
   // A failed load empties the rules but leaves "&Загрузка" as it was.
-  if (Parse.LoadSyntax(OpenDialog1.FileName.c_str())) {
+  TStatus s = Parse.LoadSyntaxFile(OpenDialog1.FileName.c_str());
+  if (s) {
     N5->setEnabled(true);
     ToolButton4->setEnabled(true);
+  } else if (s.Kind() == TStatusKind::skNotRegular) {
+    // Other failures stay silent; this one is told, as for a source.
+    ReportNotRegular(OpenDialog1.FileName);
   }
   TreeView1->viewport()->update();  // the colours come from the rules
   // Other rules: steps taken under the old ones are not taken back under these.
