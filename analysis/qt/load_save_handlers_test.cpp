@@ -1,5 +1,6 @@
 // Source load and save through the main window's commands, with the dialogs answered by hooks.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QAction>
 #include <QLocale>
@@ -170,6 +171,38 @@ TEST_F(LoadSaveCommands, ReadErrorIsToldWithHowMuchWasRead) {
   QString done = QLocale().toString(600000), size = QLocale().toString(1200000);
   EXPECT_TRUE(messages[0].contains("Прочитано " + done + " из " + size + " байт"))
       << messages[0].toStdString();
+}
+
+// What the window will not load is told, and nothing blocks: a FIFO without a writer, an
+// endless device, a syntax file that is a FIFO, a source nested deeper than the tree holds.
+TEST_F(LoadSaveCommands, RefusedSourcesAreTold) {
+  ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
+  const QString notRegular = "» — не обычный файл (папка, канал или устройство); загружаются "
+                             "только обычные файлы.";
+  for (const std::string& name : {Path("fifo"), std::string("/dev/zero")}) {
+    messages.clear();
+    w.OpenDialog2.FileName = name;
+    w.N5Click(nullptr);
+    EXPECT_EQ(messages, QStringList{"Ошибка|«" + QString::fromStdString(name) + notRegular});
+  }
+  messages.clear();
+  w.OpenDialog1.FileName = Path("fifo");
+  w.N4Click(nullptr);
+  EXPECT_EQ(messages, QStringList{"Ошибка|«" + QString::fromStdString(Path("fifo")) + notRegular});
+  EXPECT_EQ(w.Nodes.RootCount(), 0u);
+
+  std::string rules;
+  ASSERT_TRUE(EncodeSyntax(BraceRules(), rules));
+  w.OpenDialog1.FileName = WriteFile("c.sss", rules);
+  w.N4Click(nullptr);
+  w.Nodes.SetMaxLevel(2);
+  messages.clear();
+  w.OpenDialog2.FileName = WriteFile("deep.c", "a\r\n{\r\n{\r\nb\r\n");
+  w.N5Click(nullptr);
+  EXPECT_EQ(w.Nodes.RootCount(), 0u);
+  EXPECT_EQ(messages, QStringList{"Ошибка|«" + QString::fromStdString(Path("deep.c")) +
+                                  "» не загружен: строки вложены глубже 2 уровней, больше "
+                                  "дерево не вмещает."});
 }
 
 // Whatever a command throws ends only that command: a message names it and the reason, and the
