@@ -87,7 +87,10 @@ constexpr TPropertySlot kSlots[] = {
      [](TTreeViewProps& p, int64_t n, auto) { p.Font.Height = int32_t(n); }, -kMaxPixels,
      kMaxPixels},
     {"Font.Name", TKind::String,
-     [](TTreeViewProps& p, int64_t, std::string_view s) { p.Font.Name = std::string(s); }},
+     // Empty counts as absent, as a save leaves an empty name out.
+     [](TTreeViewProps& p, int64_t, std::string_view s) {
+       if (!s.empty()) p.Font.Name = std::string(s);
+     }},
     {"Font.Pitch", TKind::Pitch,
      [](TTreeViewProps& p, int64_t n, auto) { p.Font.Pitch = TFontPitch(n); }},
     {"Font.Style", TKind::Style,

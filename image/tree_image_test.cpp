@@ -296,6 +296,10 @@ TEST_F(TreeImageTest, ReaderAcceptsEveryFormThePlatformWrites) {
        }},
       {"long string", file("", S("Font.Name") + "\x0C" + W(4) + "Mono"),
        [](auto& p) { EXPECT_EQ(p.Font.Name, "Mono"); }},
+      // A save leaves an empty name out, so loading one keeps the name as it was: what is
+      // loaded saves and loads again the same.
+      {"empty font name", file("", S("Font.Name") + "\x06\x00"s),
+       [](auto& p) { EXPECT_EQ(p.Font.Name, "Courier New"); }},
       {"other pop-up menu and alignment",
        file("", S("PopupMenu") + "\x07" + S("Other.Menu") + S("Align") + "\x07" + S("alNone")),
        [](auto& p) { EXPECT_EQ(p.Name, "View2"); }},
