@@ -214,11 +214,17 @@ TEST_F(HandOffChannelTest, ListenerRecoversFromAFailedAccept) {
   for (int fd : held) ::close(fd);
   ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &old), 0);
 
+  // Waited for by hand: a failing QTRY macro would not fail the test.
+  bool back = false;
+  for (int i = 0; i < 300 && !(back = QFileInfo::exists(first.SocketPath())); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(back) << "the listener did not listen again";
   QSignalSpy texts(&first, &THandOffChannel::TextReceived);
-  QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(first.SocketPath()), 5000);
   THandOffChannel second(dir.path());
   EXPECT_TRUE(OnSenderThread([&] { return second.SendText(first.SocketPath(), "/p|a.c "); }));
-  QTRY_COMPARE(texts.count(), 1);
+  for (int i = 0; i < 300 && texts.count() == 0; ++i)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  EXPECT_EQ(texts.count(), 1);
 }
 
 // A runtime folder too deep for a socket path gives way to the user's private folder in the
