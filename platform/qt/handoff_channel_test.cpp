@@ -82,11 +82,11 @@ TEST_F(HandOffChannelTest, AStartingProgramFindsTheWindowAndTalksToIt) {
   QSignalSpy raised(&first, &THandOffChannel::RaiseRequested);
   QSignalSpy texts(&first, &THandOffChannel::TextReceived);
   EXPECT_TRUE(OnSenderThread([&] { return second.SendRaise(first.SocketPath()); }));
-  QTRY_COMPARE(raised.count(), 1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return raised.count() == 1; }, 5000)) << raised.count();
 
   QByteArray text("/prog|a.sss b\xE9.cpp ");  // bytes go as they are
   EXPECT_TRUE(OnSenderThread([&] { return second.SendText(first.SocketPath(), text); }));
-  QTRY_COMPARE(texts.count(), 1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return texts.count() == 1; }, 5000)) << texts.count();
   EXPECT_EQ(texts[0][0].toByteArray(), text);
 }
 
@@ -101,7 +101,7 @@ TEST_F(HandOffChannelTest, BusyWindowAnswersAtOnceAndTakesTheTextWhenFree) {
   });
   EXPECT_TRUE(sent.get());  // waits without serving this thread's events
   EXPECT_EQ(texts.count(), 0);
-  QTRY_COMPARE(texts.count(), 1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return texts.count() == 1; }, 5000)) << texts.count();
   EXPECT_EQ(texts[0][0].toByteArray(), "/p|a.c ");
 }
 
@@ -168,7 +168,7 @@ TEST_F(HandOffChannelTest, MalformedOrOversizedRequestsAreDropped) {
   // The longest allowed text still arrives, and bytes after the request are not read.
   QByteArray longest(kMaxHandOffText, 'n');
   EXPECT_TRUE(SendRaw(Header('T', kMaxHandOffText) + longest + Header('R', 0)));
-  QTRY_COMPARE(texts.count(), 1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return texts.count() == 1; }, 5000)) << texts.count();
   EXPECT_EQ(texts[0][0].toByteArray().size(), qsizetype(kMaxHandOffText));
   EXPECT_EQ(raised.count(), 0);
   THandOffChannel sender(dir.path());
