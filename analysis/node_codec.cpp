@@ -5,7 +5,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "syntax/parse.h"
+#include "platform/hex_text.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "syntax/parse.h"
+#include "platform/hex_text.h"
 
 std::string ReadHexSetting(std::string_view entry) {
   // The length is fixed by the entry's size; bytes after a decoding stop stay 0.

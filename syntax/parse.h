@@ -65,11 +65,6 @@ struct TTokenRule {
   TTokenRule* Next = nullptr;
 };
 
-// Value of one hex digit ("0"-"9", "A"-"F", "a"-"f"), 255 for any other byte.
-uint8_t HexDigitValue(uint8_t c);
-// Decodes up to count characters of text in pairs into out; returns the characters consumed.
-uint16_t HexTextToBytes(const char* text, uint8_t* out, uint16_t count);
-
 // What NextBatch took: the steps whose bytes it appended, and the step that stopped it.
 struct TScanBatch {
   uint32_t Steps = 0;          // steps appended

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/ascii_text.h"
+#include "platform/hex_text.h"
 #include "syntax/syntax_encoder.h"
 
 namespace {
