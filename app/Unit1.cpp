@@ -26,6 +26,7 @@
 #include "platform/qt/qt_text.h"
 #include "platform/qt/tree_drag.h"
 #include "view/Unit3.h"
+#include "view/qt/node_painter.h"
 
 namespace {
 
@@ -114,7 +115,7 @@ TRamulixcn::TRamulixcn(TSettings* settings, QWidget* parent)
   TreeView1 = new TTreeView(&Nodes, this);
   TreeView1->setObjectName(QStringLiteral("TreeView1"));
   // Node texts are drawn in the colours of the loaded rules, at TextScale.
-  TreeView1->SetHighlighter(&Parse, &TextScale);
+  TreeView1->SetRowPainter(std::make_unique<TNodePainter>(&Parse, &TextScale));
   setCentralWidget(TreeView1);
   SetUpNodeEditing();
   SetUpDragging();

@@ -211,8 +211,8 @@ class TRamulixcn : public QMainWindow {
   void N46Click(QObject* Sender);
   // Shows and types node texts as UTF-8 instead of code page 1251 (platform/shown_text.h).
   void N52Click(QObject* Sender);
-  // Node text is drawn syntax-coloured by TreeView1 itself (TTreeView::SetHighlighter, wired in
-  // the constructor to Parse and TextScale).
+  // Node text is drawn syntax-coloured by the TNodePainter that the constructor installs in
+  // TreeView1 over Parse and TextScale.
   // --- Tree image (image/qt/image_handlers.cpp) ---
   void N48Click(QObject* Sender);
   void N49Click(QObject* Sender);

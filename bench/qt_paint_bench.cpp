@@ -12,6 +12,7 @@
 #include "bench/qt_bench_main.h"
 #include "platform/qt/tree_view.h"
 #include "platform/shown_text.h"
+#include "view/qt/node_painter.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ struct Fixture {
     }
     nodes.Expand(root, false);
     nodes.Select(root);
-    if (highlight) view.SetHighlighter(&parse, &scale);
+    if (highlight) view.SetRowPainter(std::make_unique<TNodePainter>(&parse, &scale));
     view.resize(1024, 768);
     view.show();
     image = QImage(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);

@@ -10,7 +10,6 @@
 #include "platform/qt/qt_look.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/tree_drag.h"
-#include "view/qt/node_painter.h"
 
 namespace {
 constexpr QRgb kLineColor = 0x808080;  // the classic grey of tree lines and button frames
@@ -98,13 +97,8 @@ void TTreeView::ApplyViewProps() {
   ForgetRowWidths();
 }
 
-void TTreeView::SetHighlighter(const TParse* parse, const float* textScale) {
-  if (!parse && !textScale) {
-    painter_.reset();
-  } else {
-    if (!painter_) painter_ = std::make_unique<TNodePainter>();
-    painter_->SetSource(parse, textScale);
-  }
+void TTreeView::SetRowPainter(std::unique_ptr<TRowPainter> painter) {
+  painter_ = std::move(painter);
   viewport()->update();
 }
 

@@ -2,14 +2,52 @@
 // expanded flags and top item in step with what the user does, both ways.
 #pragma once
 
+#include <QColor>
+#include <QFont>
+#include <QPalette>
+#include <QRect>
 #include <QTreeView>
 #include <memory>
+#include <string_view>
 
 #include "platform/qt/tree_model.h"
 
-class TNodePainter;
-class TParse;
 class TTreeDrag;
+
+// What the view says about one row it has drawn.
+struct TNodeRow {
+  std::string_view Text;  // stored node text, escapes included
+  bool HasChildren = false;
+  bool Selected = false;
+  bool Focused = false;
+  // The node's text rectangle: its left edge one pixel before the view's text, its right edge at
+  // the end of the row, as high as the row.
+  QRect TextRect;
+};
+
+// The look of the tree for one repaint.
+struct TNodeLook {
+  QFont Font;              // the tree's font
+  int32_t FontHeight = 0;  // its signed height (negative: character height in pixels)
+  QColor Text;             // the tree font's colour
+  QColor Background;       // the tree's background
+  QPalette Palette;        // the application's, for colours given as system colours
+  QColor Highlight;        // the background and text of a selected row as the view draws them
+  QColor HighlightedText;
+  int Indent = 0;
+  int ClipRight = 0;  // nothing at or right of this x is seen
+};
+
+// Draws over the rows after the view has drawn them; the layers above install one (the
+// syntax-coloured node text) so that the view needs to know nothing of what is drawn.
+class TRowPainter {
+ public:
+  virtual ~TRowPainter() = default;
+  // Once per repaint, before the rows.
+  virtual void BeginPaint(const TNodeLook& look) = 0;
+  // After the view has drawn the row; the painter's state is saved and restored around it.
+  virtual void PaintRow(QPainter& p, const TNodeRow& row) = 0;
+};
 
 class TTreeView : public QTreeView {
   Q_OBJECT
@@ -26,10 +64,10 @@ class TTreeView : public QTreeView {
   // Applies the core's view properties (lines, buttons, root lines, font, indent, colours) to the
   // widget.
   void ApplyViewProps();
-  // Syntax-coloured node text: the rules of parse that are painted, at *textScale times the font
-  // height. Both are read at every repaint and must outlive the view (or be replaced first);
-  // SetHighlighter(nullptr, nullptr) goes back to the plain drawing.
-  void SetHighlighter(const TParse* parse, const float* textScale);
+  // Installs the painter that draws over each row (the view owns it); null goes back to the plain
+  // drawing.
+  void SetRowPainter(std::unique_ptr<TRowPainter> painter);
+  TRowPainter* RowPainter() const { return painter_.get(); }
   // Node texts show as other characters now (the text mode changed): the rows are laid out and
   // measured again.
   void ShownTextsChanged();
@@ -66,6 +104,6 @@ class TTreeView : public QTreeView {
   TTreeModel* model_;
   bool syncing_ = false;
   int widestRow_ = 0;
-  std::unique_ptr<TNodePainter> painter_;  // null while node text is drawn plainly
+  std::unique_ptr<TRowPainter> painter_;  // null while node text is drawn plainly
   TTreeDrag* drag_;
 };

@@ -5,58 +5,34 @@
 // written again, marked.
 #pragma once
 
-#include <QColor>
-#include <QFont>
 #include <QFontMetrics>
 #include <QGlyphRun>
-#include <QPalette>
 #include <QPen>
 #include <QRawFont>
-#include <QRect>
 #include <QString>
 #include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "platform/qt/tree_view.h"
 #include "view/highlight.h"
 
 class QPainter;
 class TParse;
 
-// What the view says about one row it has drawn.
-struct TNodeRow {
-  std::string_view Text;  // stored node text, escapes included
-  bool HasChildren = false;
-  bool Selected = false;
-  bool Focused = false;
-  // The node's text rectangle: its left edge one pixel before the view's text, its right edge at
-  // the end of the row, as high as the row.
-  QRect TextRect;
-};
-
-// The look of the tree for one repaint.
-struct TNodeLook {
-  QFont Font;              // the tree's font
-  int32_t FontHeight = 0;  // its signed height (negative: character height in pixels)
-  QColor Text;             // the tree font's colour: the default colour of pieces
-  QColor Background;       // the tree's background
-  QPalette Palette;        // for rule colours given as system colours
-  QColor Highlight;        // the background and text of a selected row as the view draws them
-  QColor HighlightedText;
-  int Indent = 0;
-  int ClipRight = 0;  // nothing at or right of this x is seen
-};
-
-class TNodePainter {
+// Installed into the tree view with TTreeView::SetRowPainter.
+class TNodePainter : public TRowPainter {
  public:
+  TNodePainter() = default;
+  TNodePainter(const TParse* parse, const float* textScale) { SetSource(parse, textScale); }
   // parse: the rule list to colour with (null: no rules); textScale: read at every repaint. Both
   // must outlive the painter or be replaced first.
   void SetSource(const TParse* parse, const float* textScale);
   // Once per repaint, before the rows: takes the rule list and the look as they are now.
-  void BeginPaint(const TNodeLook& look);
+  void BeginPaint(const TNodeLook& look) override;
   // After the view has drawn the row.
-  void PaintRow(QPainter& p, const TNodeRow& row);
+  void PaintRow(QPainter& p, const TNodeRow& row) override;
 
  private:
   bool DrawGlyphs(QPainter& p, std::string_view text, int left, int top);

@@ -34,7 +34,7 @@ class NodeDrawing : public ::testing::Test {
   NodeDrawing() {
     AddRule(parse, "if", rfPaint | rfAtStart | rfAtEnd, 0x00FF0000);
     AddRule(parse, " ", rfDelimiter, 0);
-    view.SetHighlighter(&parse, &scale);
+    view.SetRowPainter(std::make_unique<TNodePainter>(&parse, &scale));
     BuildTree(nodes, "r{a{b c} d} s");
     b = Find(nodes, "b");
     c = Find(nodes, "c");
@@ -99,7 +99,7 @@ TEST_F(NodeDrawing, EmptyLeafLosesItsConnectorStub) {
   EXPECT_EQ(Count(drawn, stub, Background()), stub.width() * stub.height());
   EXPECT_GT(Count(drawn, QRect(column, item.top(), 1, item.height()), kGrey), 0)
       << "the line from above stays";
-  view.SetHighlighter(nullptr, nullptr);
+  view.SetRowPainter(nullptr);
   EXPECT_GT(Count(Render(), stub, kGrey), 0) << "the plain view draws the stub";
 }
 
