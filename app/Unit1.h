@@ -174,7 +174,6 @@ class TRamulixcn : public QMainWindow {
   void N12Click(QObject* Sender);
   void N15Click(QObject* Sender);
   void N13Click(QObject* Sender);
-  void ReleaseBranchEntries();
   void TreeView1KeyPress(QObject* Sender, char& Key);
   void TreeView1Editing(QObject* Sender, TTreeNode* Node, bool& AllowEdit);
   // In-place editing of TreeView1: its editor, the click that opens it and the Enter key.

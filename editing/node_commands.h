@@ -1,6 +1,5 @@
 // Node editing commands of the tree's pop-up menu and "Соз&дание": each acts on the selected
-// node and does nothing when its test fails. The test functions say whether a command would
-// act, for enabling menu items and tool buttons. No Qt.
+// node and does nothing when its test fails. No Qt.
 #pragma once
 
 #include <string_view>
@@ -11,37 +10,18 @@
 // The text of a source root made by "Соз&дание".
 inline constexpr std::string_view kNewSourceText = "New source";
 
-// Tests. "Selected" means SelectedSourceRoot gives a node; a source root is a selected node that
-// is its own source root.
+// The commands' tests. "Selected" means SelectedSourceRoot gives a node; a source root is a
+// selected node that is its own source root. Both deletes and expanding or collapsing a branch
+// need a selected node.
 bool NodeSelected(const TTreeNodes& nodes);
-// A node is selected and it is not a source root.
+// A node is selected and it is not a source root: adding before or after it, editing it.
 bool InnerNodeSelected(const TTreeNodes& nodes);
 
-inline bool CanAddBefore(const TTreeNodes& nodes) {
-  return InnerNodeSelected(nodes);
-}
-inline bool CanAddAfter(const TTreeNodes& nodes) {
-  return InnerNodeSelected(nodes);
-}
-// Not at the deepest level a node can have.
+// Adding inside: a node is selected and it is not at the deepest level a node can have.
 inline bool CanAddInside(const TTreeNodes& nodes) {
   return NodeSelected(nodes) && nodes.Selected()->Level() < nodes.MaxLevel();
 }
-inline bool CanDeleteLeaves(const TTreeNodes& nodes) {
-  return NodeSelected(nodes);
-}
-inline bool CanDeleteNode(const TTreeNodes& nodes) {
-  return NodeSelected(nodes);
-}
-inline bool CanExpandBranch(const TTreeNodes& nodes) {
-  return NodeSelected(nodes);
-}
-inline bool CanCollapseBranch(const TTreeNodes& nodes) {
-  return NodeSelected(nodes);
-}
-inline bool CanNewSourceRoot(const TTreeNodes&) {
-  return true;
-}
+
 // The in-place edit test: refuses the edit when nothing is selected or the selected node (the
 // one being edited) is a source root.
 inline bool TreeView1Editing(const TTreeNodes& nodes) {

@@ -27,14 +27,16 @@ struct Command {
 
 const std::map<std::string, Command>& Commands() {
   static const std::map<std::string, Command> commands = {
-      {"before", {CanAddBefore, [](TTreeNodes& t, TMenuEntryList&) { AddBefore(t); }}},
-      {"after", {CanAddAfter, [](TTreeNodes& t, TMenuEntryList&) { AddAfter(t); }}},
-      {"inside", {CanAddInside, [](TTreeNodes& t, TMenuEntryList&) { AddInside(t); }}},
-      {"leaves", {CanDeleteLeaves, [](TTreeNodes& t, TMenuEntryList&) { DeleteLeaves(t); }}},
-      {"node", {CanDeleteNode, [](TTreeNodes& t, TMenuEntryList&) { DeleteNode(t); }}},
-      {"expand", {CanExpandBranch, [](TTreeNodes& t, TMenuEntryList&) { ExpandBranch(t); }}},
-      {"collapse", {CanCollapseBranch, [](TTreeNodes& t, TMenuEntryList&) { CollapseBranch(t); }}},
-      {"new", {CanNewSourceRoot, [](TTreeNodes& t, TMenuEntryList& l) { NewSourceRoot(t, l); }}},
+      {"before", {InnerNodeSelected, [](TTreeNodes& t, TMenuEntryList&) { AddBefore(t); }}},
+      {"after", {InnerNodeSelected, [](TTreeNodes& t, TMenuEntryList&) { AddAfter(t); }}},
+      {"inside", {NodeSelected, [](TTreeNodes& t, TMenuEntryList&) { AddInside(t); }}},
+      {"leaves", {NodeSelected, [](TTreeNodes& t, TMenuEntryList&) { DeleteLeaves(t); }}},
+      {"node", {NodeSelected, [](TTreeNodes& t, TMenuEntryList&) { DeleteNode(t); }}},
+      {"expand", {NodeSelected, [](TTreeNodes& t, TMenuEntryList&) { ExpandBranch(t); }}},
+      {"collapse", {NodeSelected, [](TTreeNodes& t, TMenuEntryList&) { CollapseBranch(t); }}},
+      {"new",
+       {[](const TTreeNodes&) { return true; },
+        [](TTreeNodes& t, TMenuEntryList& l) { NewSourceRoot(t, l); }}},
       // The edit test, then a confirmed edit of the selected node: bytes kept as typed.
       {"edit",
        {TreeView1Editing,

@@ -89,10 +89,6 @@ void TRamulixcn::N13Click(QObject*) {
   CollapseBranch(Nodes);
 }
 
-void TRamulixcn::ReleaseBranchEntries() {
-  ::ReleaseBranchEntries(Nodes);
-}
-
 void TRamulixcn::TreeView1KeyPress(QObject*, char& Key) {
   if (Key != '\r' || !SelectedSourceRoot()) return;
   // The editor asks TreeView1Editing itself; asking first spares Qt's warning on a refusal.
