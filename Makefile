@@ -1,12 +1,13 @@
 # Two entry points: `make run` builds and starts the program, `make test` builds and runs every
 # test. Both install missing Debian packages first; a second run rebuilds only what changed.
 BUILD ?= build
-CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRAMULIX_WERROR=ON
 # The checked build: the core, the command-line program, their tests and the fuzz harnesses,
-# built by clang with AddressSanitizer and UndefinedBehaviorSanitizer.
+# built by clang with AddressSanitizer and UndefinedBehaviorSanitizer (warnings stay warnings
+# there: -Werror is held to the g++ build above).
 SAN_BUILD ?= build-san
 SAN_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRAMULIX_SANITIZE=ON -DRAMULIX_CORE_ONLY=ON \
-	-DRAMULIX_FUZZ=ON
+	-DRAMULIX_FUZZ=ON -DRAMULIX_WERROR=OFF
 CCACHE = $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 # `make fuzz`: each harness runs FUZZ_SECONDS on a copy of its seed corpus (new inputs are kept
 # in $(SAN_BUILD)/fuzz-corpus, findings in $(SAN_BUILD)/fuzz-findings).
@@ -54,9 +55,11 @@ demo: build
 	$(BUILD)/ramulix-cli outline -s $(BUILD)/syntaxes/$(DEMO).sss $(DEMO_SOURCE)
 	$(BUILD)/ramulix $(abspath $(BUILD)/syntaxes/$(DEMO).sss) $(abspath $(DEMO_SOURCE))
 
-# Every test, then the core and command-line tests once more in the checked build, which also
-# runs every fuzz harness once on each input of its corpus.
+# Every test (the benchmarks are compiled, so that they cannot rot, but not run), then the core
+# and command-line tests once more in the checked build, which also runs every fuzz harness once
+# on each input of its corpus.
 test: build
+	cmake --build $(BUILD) --target benchmarks
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2
 	$(MAKE) sanitize
 

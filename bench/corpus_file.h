@@ -1,5 +1,5 @@
-// Where the benchmark corpora are: built by shared/perf/make-corpus.sh under /tmp/ramulix-corpus
-// (RAMULIX_CORPUS names another file).
+// Where the benchmark corpora are: /tmp/ramulix-corpus, or the file RAMULIX_CORPUS names. They
+// are not part of the project; bench/README.md says how to make them.
 #pragma once
 
 #include <cstdlib>

@@ -29,7 +29,7 @@ bool LoadVariant(TParse& parse, int64_t variant) {
 bool Prepare(benchmark::State& state, TParse& parse, std::string& corpus) {
   corpus = CorpusFile();
   if (corpus.empty()) {
-    state.SkipWithError("no corpus: run shared/perf/make-corpus.sh");
+    state.SkipWithError("no corpus: see bench/README.md");
     return false;
   }
   if (!LoadVariant(parse, state.range(0))) {

@@ -55,9 +55,10 @@ TEST(IdLists, RandomChangesMatchVectors) {
         }
         break;
     }
-    if (step % 1000 == 0)
+    if (step % 1000 == 0) {
       for (size_t i = 0; i < handles.size(); ++i)
         ASSERT_EQ(Contents(lists, handles[i]), model[i]) << "list " << i << " step " << step;
+    }
   }
   for (size_t i = 0; i < handles.size(); ++i) ASSERT_EQ(Contents(lists, handles[i]), model[i]);
 }

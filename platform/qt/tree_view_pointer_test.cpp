@@ -42,7 +42,7 @@ TEST_F(TreeViewPointer, RightClickKeepsTheSelection) {
   Click(Qt::RightButton, "c");
   QTest::mouseDClick(view.viewport(), Qt::RightButton, {}, At("b"));
   EXPECT_EQ(t.Selected(), Find(t, "a"));
-  QContextMenuEvent menu(QContextMenuEvent::Mouse, At("c"));
+  QContextMenuEvent menu(QContextMenuEvent::Mouse, At("c"), view.viewport()->mapToGlobal(At("c")));
   QApplication::sendEvent(view.viewport(), &menu);
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(t.Selected(), Find(t, "a"));
