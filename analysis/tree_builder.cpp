@@ -163,7 +163,7 @@ class Builder {
   std::string prefixed_, escaped_;  // room for the rare lines that trimming cannot just cut
   TTreeNode* parent_ = nullptr;
   TTreeNode* lastAdded_ = nullptr;
-  // Wider than the 16 bits they once had, so that a long run of events cannot wrap around.
+  // 32 bits, so that a long run of events cannot wrap around.
   uint32_t pendingOpens_ = 0, pendingCloses_ = 0;
   uint32_t pseudoDepth_ = 0, prevPseudoDepth_ = 0, pseudoIndent_ = 0, pseudoOpenLength_ = 0;
   uint32_t stepCount_ = 0;

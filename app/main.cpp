@@ -19,8 +19,10 @@
 #include "view/Unit3.h"
 #include "view/Unit5.h"
 
+namespace {
+
 // Creates the forms in their fixed order and runs the message loop.
-static int Run(QApplication& app, THandOffChannel& channel, const QByteArray& handOff) {
+int Run(QApplication& app, THandOffChannel& channel, const QByteArray& handOff) {
   SetHelpFile(
       QFile::decodeName(
           HandOffFolder(QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString())
@@ -54,6 +56,8 @@ static int Run(QApplication& app, THandOffChannel& channel, const QByteArray& ha
   app.exec();
   return 0;
 }
+
+}  // namespace
 
 int main(int argc, char** argv) {
   // Qt needs its application object before any window, the hand-off question included; it gets

@@ -9,7 +9,9 @@
 #include "bench/qt_bench_main.h"
 #include "platform/handoff_text.h"
 
-static void BM_ReceiveHandOff(benchmark::State& state) {
+namespace {
+
+void BM_ReceiveHandOff(benchmark::State& state) {
   const size_t nameLength = static_cast<size_t>(state.range(0));
   std::string text = "|";  // no folder, so the current directory stays
   while (text.size() + nameLength + 1 <= kMaxHandOffText)
@@ -22,6 +24,9 @@ static void BM_ReceiveHandOff(benchmark::State& state) {
   state.counters["names"] = double((text.size() - 1) / (nameLength + 1));
   state.SetBytesProcessed(int64_t(state.iterations() * text.size()));
 }
+
+}  // namespace
+
 BENCHMARK(BM_ReceiveHandOff)->Arg(1)->Arg(40)->Unit(benchmark::kMillisecond);
 
 RAMULIX_QT_BENCHMARK_MAIN();

@@ -20,8 +20,9 @@ struct TCliIo {
 // Exit codes.
 enum : int { kCliDone = 0, kCliFailed = 1, kCliUsageError = 2 };
 
-// Runs one parsed command. On failure one line on Err names the cause and nothing is written to
-// the output file (standard output may hold nothing or, for outline, nothing either).
+// Runs one parsed command. On failure one line on Err names the cause and an output file given
+// with -o is left as it was. Standard output gets nothing when a file cannot be loaded; when
+// writing to it fails, part of the text may be there.
 int RunCli(const TCliOptions& options, TCliIo& io);
 
 // Parses args (without the program name) and runs them.

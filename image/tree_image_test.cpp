@@ -46,17 +46,17 @@ std::vector<std::string> Paths(std::string_view bytes) {
 }
 
 // Everything a failed load must leave as it was.
-struct TWindowState {
+struct WindowState {
   std::string tree, sources, bookmarks;
   TTreeViewProps props;
   TTreeNode* selected;
   std::vector<bool> expanded;
-  bool operator==(const TWindowState&) const = default;
+  bool operator==(const WindowState&) const = default;
 };
 
-TWindowState StateOf(TTreeNodes& nodes, const TMenuEntryList& sources,
-                     const TMenuEntryList& bookmarks) {
-  TWindowState s{DumpTree(nodes), {}, {}, nodes.ViewProps(), nodes.Selected(), {}};
+WindowState StateOf(TTreeNodes& nodes, const TMenuEntryList& sources,
+                    const TMenuEntryList& bookmarks) {
+  WindowState s{DumpTree(nodes), {}, {}, nodes.ViewProps(), nodes.Selected(), {}};
   for (size_t i = 0; i < sources.Count(); ++i) s.sources += sources.At(i)->Caption + "|";
   for (size_t i = 0; i < bookmarks.Count(); ++i) s.bookmarks += bookmarks.At(i)->Caption + "|";
   for (uint32_t i = 0; i < nodes.Count(); ++i) s.expanded.push_back(nodes.At(i)->Expanded());
@@ -70,7 +70,7 @@ class TreeImageTest : public TempDirTest {
     BuildTree(nodes, text);
     for (uint32_t i = 0; i < nodes.RootCount(); ++i) AddSourceListEntry(sources, nodes.Root(i));
   }
-  TWindowState State() { return StateOf(nodes, sources, bookmarks); }
+  WindowState State() { return StateOf(nodes, sources, bookmarks); }
 
   TTreeNodes nodes;
   TMenuEntryList sources, bookmarks;
@@ -363,7 +363,7 @@ TEST_F(TreeImageTest, FormatErrorsInThePlatformsWords) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
-    TWindowState before = State();
+    WindowState before = State();
     TStatus s = LoadTreeImageBytes(c.bytes, nodes, sources);
     EXPECT_EQ(s.Kind(), TStatusKind::skBadFormat);
     EXPECT_EQ(ImageFailureMessage(s, "x.sve", false), c.message);
@@ -374,7 +374,7 @@ TEST_F(TreeImageTest, FormatErrorsInThePlatformsWords) {
 TEST_F(TreeImageTest, FileFailuresNameTheFile) {
   std::filesystem::create_directory(Path("dir.sve"));
   std::string missing = Path("missing.sve");
-  TWindowState before = State();
+  WindowState before = State();
   TStatus s = LoadTreeImage(missing, nodes, sources);
   EXPECT_EQ(s.Kind(), TStatusKind::skNotFound);
   EXPECT_EQ(ImageFailureMessage(s, missing, false),
@@ -417,7 +417,7 @@ TEST_F(TreeImageTest, TruncatedCopiesAtEveryLengthFailAndLeaveTheTree) {
   Fill("one{a{b} " + std::string(40, 'c') + "} two");
   nodes.Select(Find(nodes, "b"));
   const std::string good = Image(nodes);
-  const TWindowState before = State();
+  const WindowState before = State();
   for (size_t n = 0; n < good.size(); ++n) {
     std::string path = WriteFile("cut.sve", good.substr(0, n));
     TStatus s = LoadTreeImage(path, nodes, sources);
@@ -438,7 +438,7 @@ TEST_F(TreeImageTest, BitFlippedCopiesLoadWholeOrNotAtAll) {
       TMenuEntryList list, marks;
       BuildTree(tree, "old{x}");
       AddSourceListEntry(list, tree.Root(0));
-      TWindowState before = StateOf(tree, list, marks);
+      WindowState before = StateOf(tree, list, marks);
       TTreeImage image;
       TStatus parsed = ParseTreeImage(bad, tree.ViewProps(), image);
       TStatus s = LoadTreeImageBytes(bad, tree, list);

@@ -65,7 +65,7 @@ class FileWriter : public TempDirTest {
 
 // Every kind of target, through the writer, then the file system as it is afterwards.
 TEST_F(FileWriter, TargetsOfEveryKind) {
-  struct TCase {
+  struct Case {
     const char* name;
     std::function<std::string()> setUp;  // gives the target
     TStatusKind kind;
@@ -73,7 +73,7 @@ TEST_F(FileWriter, TargetsOfEveryKind) {
     std::function<void(const std::string& target)> check;
   };
   const std::string kNew = "new text\n";
-  std::vector<TCase> cases = {
+  std::vector<Case> cases = {
       {"regular file keeps its mode",
        [&] {
          std::string p = WriteFile("f", "old");
@@ -172,7 +172,7 @@ TEST_F(FileWriter, TargetsOfEveryKind) {
          EXPECT_EQ(ReadFile(Path(std::string(250, 'b'))), kNew);
        }},
   };
-  for (const TCase& c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TearDown();
     SetUp();

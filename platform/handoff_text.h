@@ -34,8 +34,8 @@ class THandOffQueue {
   }
   std::string_view Text() const { return std::string_view(text_).substr(pos_); }
   bool Empty() const { return pos_ >= text_.size(); }
-  // When the text holds "|": folder = everything before the first "|", which leaves the text
-  // together with that "|". False (nothing changed) without a "|".
+  // When the text holds a "|": folder becomes everything before the first one, and that part
+  // leaves the text together with the "|". False, with nothing changed, when there is none.
   bool TakeFolder(std::string& folder);
   // The next name: up to the first blank (the blank goes too), or the whole rest. False when
   // the text is empty.

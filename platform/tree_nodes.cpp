@@ -362,18 +362,18 @@ void TTreeNodes::EnsureOrder() {
   pos_.assign(nextId_, 0);
   bool isIds = count_ + 1 == nextId_;
   // Iterative pre-order: a stack of child lists, each with its unvisited part.
-  struct Rest {
+  struct TRest {
     const uint32_t* next;
     const uint32_t* end;
   };
-  std::vector<Rest> stack;
+  std::vector<TRest> stack;
   auto push = [&](TIdLists::Handle list) {
     const uint32_t* ids = lists_.Data(list);
     stack.push_back({ids, ids + lists_.Size(list)});
   };
   if (roots_) push(roots_);
   while (!stack.empty()) {
-    Rest& rest = stack.back();
+    TRest& rest = stack.back();
     if (rest.next == rest.end) {
       stack.pop_back();
       continue;

@@ -1,4 +1,4 @@
-// The rule list of a syntax file (reader) and the source scanner.
+// TParse: the reader that fills the rule list from a syntax file, and the source scanner.
 #include "syntax/parse.h"
 
 #include <fcntl.h>

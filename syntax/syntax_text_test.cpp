@@ -11,14 +11,14 @@ std::string Describe(const std::vector<TTokenRule>& rules) {
   return PrintSyntaxText(rules);
 }
 
-struct TErrorCase {
+struct ErrorCase {
   std::string text;
   uint32_t line, column;
   std::string message;  // a part of the message
 };
 
 TEST(SyntaxTextTest, ErrorsNameLineAndColumn) {
-  const TErrorCase cases[] = {
+  const ErrorCase cases[] = {
       {"scan", 1, 1, "before any rule"},
       {"\"abc", 1, 1, "not closed"},
       {"\"a\" scan \"\" scan", 1, 10, "empty"},
@@ -46,7 +46,7 @@ TEST(SyntaxTextTest, ErrorsNameLineAndColumn) {
       {"\"abcdefghijk\" anyCase", 1, 1, "at most 10 letters"},
       {"\"a\" k\ndefine k paint", 1, 5, "unknown word 'k'"},
   };
-  for (const TErrorCase& c : cases) {
+  for (const ErrorCase& c : cases) {
     SCOPED_TRACE(c.text);
     TSyntaxTextResult r = ParseSyntaxText(c.text, "rules.txt");
     ASSERT_FALSE(r.Ok);
@@ -63,13 +63,13 @@ TEST(SyntaxTextTest, ErrorFormat) {
   EXPECT_EQ(FormatSyntaxTextError(r.Error), "c.rules:2:7: unknown word 'nope'");
 }
 
-struct TParseCase {
+struct ParseCase {
   std::string text;
   std::vector<TTokenRule> rules;
 };
 
 TEST(SyntaxTextTest, ParsesEveryFieldForm) {
-  const TParseCase cases[] = {
+  const ParseCase cases[] = {
       {"", {}},
       {"# only a comment\n\n   \t\n", {}},
       {"\"\\r\\n\" scan eventAfter", {Rule("\r\n", rfScan, rcEventAfter)}},
@@ -98,7 +98,7 @@ TEST(SyntaxTextTest, ParsesEveryFieldForm) {
        {Rule("o-K", rfScan), Rule("O-K", rfScan), Rule("o-k", rfScan), Rule("O-k", rfScan)}},
       {"\"1+\" scan ANYCASE", {Rule("1+", rfScan)}},
   };
-  for (const TParseCase& c : cases) {
+  for (const ParseCase& c : cases) {
     SCOPED_TRACE(c.text);
     TSyntaxTextResult r = ParseSyntaxText(c.text, "t");
     ASSERT_TRUE(r.Ok) << FormatSyntaxTextError(r.Error);

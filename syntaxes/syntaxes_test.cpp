@@ -105,20 +105,20 @@ class ShippedSyntaxTest : public TempDirTest {
 constexpr TColor kKeyword = 0x00800000;  // #000080
 constexpr TColor kComment = 0x00008000;  // #008000
 
-struct TPaintCase {
+struct PaintCase {
   std::string text, word;
   TColor color;  // 0: not painted
 };
 
-struct TShippedCase {
+struct ShippedCase {
   std::string syntax, sample;
   // Nodes that show what must (not) nest: {node text, parent text}; an empty parent is the
   // source root.
   std::vector<std::pair<std::string, std::string>> parents;
-  std::vector<TPaintCase> paints;
+  std::vector<PaintCase> paints;
 };
 
-const TShippedCase kCases[] = {
+const ShippedCase kCases[] = {
     {"c.sss",
      "sample.c",
      {
@@ -313,14 +313,14 @@ const TShippedCase kCases[] = {
 };
 
 TEST_F(ShippedSyntaxTest, SamplesLoadPaintAndReindent) {
-  for (const TShippedCase& c : kCases) {
+  for (const ShippedCase& c : kCases) {
     SCOPED_TRACE(c.sample);
     UseSyntax(c.syntax);
     TTreeNode* root = LoadSample(c.sample);
     ASSERT_TRUE(root);
     for (const auto& [text, parent] : c.parents)
       EXPECT_EQ(ParentOf(root, text), parent.empty() ? std::string(root->Text()) : parent) << text;
-    for (const TPaintCase& p : c.paints) EXPECT_EQ(PaintOf(p.text, p.word), p.color) << p.text;
+    for (const PaintCase& p : c.paints) EXPECT_EQ(PaintOf(p.text, p.word), p.color) << p.text;
     ExpectReindentKeepsTree(root);
   }
 }

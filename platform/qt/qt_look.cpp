@@ -8,11 +8,11 @@
 namespace {
 
 // Palette roles standing in for the system colour indexes 0 to 30.
-struct SysColor {
+struct TSysColor {
   QPalette::ColorGroup group;
   QPalette::ColorRole role;
 };
-constexpr SysColor kSysColors[] = {
+constexpr TSysColor kSysColors[] = {
     {QPalette::Active, QPalette::Button},             // 0 scroll bar
     {QPalette::Active, QPalette::Dark},               // 1 desktop
     {QPalette::Active, QPalette::Highlight},          // 2 active caption
@@ -63,15 +63,19 @@ TColor QColorToTColor(const QColor& color) {
          static_cast<TColor>(c.blue()) << 16;
 }
 
+namespace {
+
 // The system's fixed font when it names a real family, else the first fixed-pitch family
 // installed; a generic alias such as "monospace" is not resolved the same way everywhere.
-static QString ClosestMonospaceFamily() {
+QString ClosestMonospaceFamily() {
   QString family = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
   if (QFontDatabase::hasFamily(family) && QFontDatabase::isFixedPitch(family)) return family;
   for (const QString& f : QFontDatabase::families())
     if (QFontDatabase::isFixedPitch(f) && !QFontDatabase::isPrivateFamily(f)) return f;
   return family;
 }
+
+}  // namespace
 
 QFont TFontPropsToQFont(const TFontProps& props) {
   QString family = ToQString(props.Name);
