@@ -6,19 +6,9 @@
 #include "analysis/source_writer.h"
 #include "tests/failing_reads.h"
 #include "tests/syntax_fixture.h"
+#include "tests/tree_text.h"
 
 namespace {
-
-// Every node below the root as "level:text", one per line, in display order.
-std::string Outline(TTreeNodes& nodes, TTreeNode* root) {
-  std::string out;
-  for (uint32_t i = root->AbsoluteIndex() + 1; i < nodes.Count(); ++i) {
-    const TTreeNode* n = nodes.At(i);
-    if (n->Level() == 0) break;
-    out += std::to_string(n->Level()) + ":" + std::string(n->Text()) + "\n";
-  }
-  return out;
-}
 
 class TreeBuilder : public TempDirTest {
  protected:
@@ -32,7 +22,7 @@ class TreeBuilder : public TempDirTest {
     LoadRules(parse, rules);
     TTreeNode* root =
         LoadSourceTree(parse, settings, nodes, sourceList, WriteFile("src.c", source), hooks);
-    return root ? Outline(nodes, root) : "failed";
+    return root ? OutlineOf(nodes, root, true) : "failed";
   }
 
   std::string Fifo() {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "syntax/parse.h"
+#include "tests/rule_builder.h"
 
 // The rules, linked in list order; rules[0] is the head.
 inline std::vector<TTokenRule> HeavyPaintedRules(size_t count = 200) {
@@ -24,12 +25,7 @@ inline std::vector<TTokenRule> HeavyPaintedRules(size_t count = 200) {
   static const char* const kPunctuation[] = {" ", "\t", "(", ")", "{", "}", "[", "]", ";", ","};
   std::vector<TTokenRule> rules;
   auto add = [&](std::string bytes, uint8_t flags, uint32_t color) {
-    TTokenRule r;
-    r.Length = static_cast<uint16_t>(bytes.size());
-    r.Bytes = std::move(bytes);
-    r.Flags = flags;
-    r.Color = color;
-    rules.push_back(std::move(r));
+    rules.push_back(PaintRule(std::move(bytes), flags, color));
   };
   for (const char* p : kPunctuation) add(p, rfScan | rfPaint | rfDelimiter, 0x00008000);
   for (const char* o : kOperators) add(o, rfScan | rfPaint, 0x000000FF);

@@ -24,14 +24,7 @@ struct Fixture {
   QImage image;
 
   Fixture(bool highlight, bool cyrillic) {
-    std::vector<TTokenRule> rules = HeavyPaintedRules(200);
-    // Hand the rules to the parser, which owns its list.
-    TTokenRule** tail = &parse.Rules;
-    for (TTokenRule& r : rules) {
-      *tail = new TTokenRule(r);
-      (*tail)->Next = nullptr;
-      tail = &(*tail)->Next;
-    }
+    SetRules(parse, HeavyPaintedRules(200));
     TTreeNode* root = nodes.AddChild(nullptr, "corpus.c");
     for (uint32_t i = 0; i < 200; ++i) {
       std::string line = HeavyLine(cyrillic ? 40 : 1000, i + 1);

@@ -177,18 +177,14 @@ TEST(MoveCommands, DuplicateCopiesDeepBranchesExactly) {
       p = p->GetLastChild();
     }
     t.Expand(s, true);
-    std::string before;
-    DumpBranch(s, before);
+    std::string before = BranchText(t, s);
     t.Select(s);
 
     TTreeNode* copy = DuplicateBranch(t);
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->GetNextSibling(), s);
-    std::string copied, source;
-    DumpBranch(copy, copied);
-    DumpBranch(s, source);
-    EXPECT_EQ(copied, before);
-    EXPECT_EQ(source, before);
+    EXPECT_EQ(BranchText(t, copy), before);
+    EXPECT_EQ(BranchText(t, s), before);
     EXPECT_EQ(t.Selected(), copy);
     EXPECT_EQ(t.TopItem(), copy);
     uint32_t at = copy->AbsoluteIndex();

@@ -7,6 +7,7 @@
 #include "platform/help_file.h"
 #include "syntax/syntax_text.h"
 #include "tests/syntax_fixture.h"
+#include "tests/tree_text.h"
 #include "view/highlight.h"
 
 namespace {
@@ -37,18 +38,8 @@ class ShippedSyntaxTest : public TempDirTest {
     return LoadSourceTree(parse_, settings_, nodes_, sources_, path);
   }
 
-  // The branch below root, one node a line, two blanks a level below the first.
-  std::string Outline(TTreeNode* root) {
-    std::string out;
-    uint32_t end =
-        root->GetNextSibling() ? root->GetNextSibling()->AbsoluteIndex() : nodes_.Count();
-    for (uint32_t i = root->AbsoluteIndex() + 1; i < end; ++i) {
-      TTreeNode* n = nodes_.At(i);
-      out.append(2 * (n->Level() - 1), ' ');
-      (out += n->Text()) += '\n';
-    }
-    return out;
-  }
+  // The branch below root as the sample outlines hold it.
+  std::string Outline(TTreeNode* root) { return OutlineOf(nodes_, root, false); }
 
   TTreeNode* Find(TTreeNode* root, std::string_view text) {
     uint32_t end =

@@ -10,28 +10,7 @@
 
 #include "syntax/parse.h"
 #include "syntax/syntax_encoder.h"
-
-inline TTokenRule Rule(std::string bytes, uint8_t flags = rfScan, uint16_t control = 0,
-                       uint16_t before = 0, uint16_t after = 0, uint16_t carry = 0,
-                       uint32_t color = 0) {
-  TTokenRule r;
-  r.Length = static_cast<uint16_t>(bytes.size());
-  r.Bytes = std::move(bytes);
-  r.Flags = flags;
-  r.Control = control;
-  r.BeforeMask = before;
-  r.AfterMask = after;
-  r.CarryMask = carry;
-  r.Color = color;
-  return r;
-}
-
-// The three rules of the brace example: CR LF ends a line, "{" opens after its line, "}" closes
-// before its own line.
-inline std::vector<TTokenRule> BraceRules() {
-  return {Rule("\r\n", rfScan, rcEventAfter), Rule("{", rfScan, 0, 0, 0, emOpen),
-          Rule("}", rfScan, rcEventBefore, emClose)};
-}
+#include "tests/rule_builder.h"
 
 // A fresh temporary folder per test, removed afterwards.
 class TempDirTest : public ::testing::Test {

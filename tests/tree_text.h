@@ -32,50 +32,68 @@ inline void BuildTree(TTreeNodes& nodes, std::string_view text) {
   flush();
 }
 
-inline void DumpBranch(const TTreeNode* n, std::string& out) {
-  out += n->Text();
+// What a print shows besides the texts: "_" for an empty text, and after each text "+" when
+// expanded, "*" when selected, "^" when it is the top item.
+enum : unsigned { tdEmptyAsUnderscore = 0x1, tdState = 0x2 };
+
+inline void DumpBranch(const TTreeNodes& nodes, const TTreeNode* n, std::string& out,
+                       unsigned marks = 0) {
+  if ((marks & tdEmptyAsUnderscore) && n->Text().empty())
+    out += '_';
+  else
+    out += n->Text();
+  if (marks & tdState) {
+    if (n->Expanded()) out += '+';
+    if (n == nodes.Selected()) out += '*';
+    if (n == nodes.TopItem()) out += '^';
+  }
   if (n->HasChildren()) {
     out += '{';
     for (uint32_t i = 0; i < n->Count(); ++i) {
       if (i) out += ' ';
-      DumpBranch(n->Item(i), out);
+      DumpBranch(nodes, n->Item(i), out, marks);
     }
     out += '}';
   }
 }
 
-inline std::string DumpTree(const TTreeNodes& nodes) {
+// One branch in the notation of BuildTree.
+inline std::string BranchText(const TTreeNodes& nodes, const TTreeNode* n, unsigned marks = 0) {
+  std::string out;
+  DumpBranch(nodes, n, out, marks);
+  return out;
+}
+
+// The tree in the notation of BuildTree.
+inline std::string DumpTree(const TTreeNodes& nodes, unsigned marks = 0) {
   std::string out;
   for (uint32_t i = 0; i < nodes.RootCount(); ++i) {
     if (i) out += ' ';
-    DumpBranch(nodes.Root(i), out);
+    DumpBranch(nodes, nodes.Root(i), out, marks);
+  }
+  return out;
+}
+
+// The branch below root in display order, one node a line: "level:text" with levelNumbers, else
+// the text after two blanks a level below the first.
+inline std::string OutlineOf(TTreeNodes& nodes, const TTreeNode* root, bool levelNumbers) {
+  std::string out;
+  for (uint32_t i = root->AbsoluteIndex() + 1; i < nodes.Count(); ++i) {
+    const TTreeNode* n = nodes.At(i);
+    if (n->Level() <= root->Level()) break;
+    if (levelNumbers)
+      (out += std::to_string(n->Level())) += ':';
+    else
+      out.append(2 * (n->Level() - root->Level() - 1), ' ');
+    (out += n->Text()) += '\n';
   }
   return out;
 }
 
 // The whole visible state in one line: the tree as in BuildTree, an empty text as "_", then
 // "+" expanded, "*" selected, "^" top item.
-inline void DumpNodeState(const TTreeNodes& nodes, const TTreeNode* n, std::string& out) {
-  out += n->Text().empty() ? std::string_view("_") : n->Text();
-  if (n->Expanded()) out += '+';
-  if (n == nodes.Selected()) out += '*';
-  if (n == nodes.TopItem()) out += '^';
-  if (!n->HasChildren()) return;
-  out += '{';
-  for (uint32_t i = 0; i < n->Count(); ++i) {
-    if (i) out += ' ';
-    DumpNodeState(nodes, n->Item(i), out);
-  }
-  out += '}';
-}
-
 inline std::string DumpState(const TTreeNodes& nodes) {
-  std::string out;
-  for (uint32_t i = 0; i < nodes.RootCount(); ++i) {
-    if (i) out += ' ';
-    DumpNodeState(nodes, nodes.Root(i), out);
-  }
-  return out;
+  return DumpTree(nodes, tdEmptyAsUnderscore | tdState);
 }
 
 // The node with the given text (first in pre-order), or null.

@@ -17,6 +17,7 @@
 #include "app/Unit1.h"
 #include "platform/qt/help_viewer.h"
 #include "platform/qt/menus.h"
+#include "tests/main_window_fixture.h"
 #include "view/Unit3.h"
 
 namespace {
@@ -73,20 +74,7 @@ QStringList Captions(const QList<QAction*>& actions) {
 }
 
 // Every way out to a modal window or another window is stubbed, so items can run.
-class MainWindowTest : public ::testing::Test {
- protected:
-  MainWindowTest() {
-    for (TFileDialog* d : {&w.OpenDialog1, &w.OpenDialog2, &w.SaveDialog1})
-      d->ExecuteHook = [](TFileDialog&) { return false; };
-    w.FontDialog1.ExecuteHook = [](TFontDialog&) { return false; };
-    w.ColorDialog1.ExecuteHook = [](TColorDialog&) { return false; };
-    w.ShowModal = [](QDialog*) { return int(QDialog::Rejected); };
-    w.ShowHelpKeyword = [](const QString&) {};
-    w.MessageBox = [](QWidget*, const QString&, const QString&, QMessageBox::Icon,
-                      QMessageBox::StandardButtons) { return QMessageBox::Cancel; };
-  }
-  TRamulixcn w;
-};
+class MainWindowTest : public MainWindowFixture {};
 
 TEST_F(MainWindowTest, CommandItemsHaveTheirCaptionsShortcutsAndStartStates) {
   for (const MenuRow& r : kMenuRows) {

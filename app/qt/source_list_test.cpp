@@ -5,12 +5,13 @@
 #include <QMenu>
 
 #include "app/Unit1.h"
+#include "tests/main_window_fixture.h"
 #include "tests/text_mode.h"
 #include "tests/tree_text.h"
 
 namespace {
 
-class SourceListTest : public ::testing::Test {
+class SourceListTest : public MainWindowFixture {
  protected:
   // The entries after the separator of a menu.
   QList<QAction*> EntriesAfter(QAction* item, QAction* separator) {
@@ -22,8 +23,6 @@ class SourceListTest : public ::testing::Test {
     for (QAction* a : actions) out << a->text();
     return out;
   }
-
-  TRamulixcn w;
 };
 
 TEST_F(SourceListTest, EntriesFollowTheListInOrderAndLeaveWithIt) {

@@ -9,6 +9,7 @@
 
 #include "app/Unit1.h"
 #include "editing/qt/node_editor.h"
+#include "tests/main_window_fixture.h"
 #include "tests/tree_text.h"
 
 namespace {
@@ -18,7 +19,7 @@ void RecordWarning(QtMsgType type, const QMessageLogContext&, const QString& tex
   if (type == QtWarningMsg) warnings << text;
 }
 
-class EditHandlers : public testing::Test {
+class EditHandlers : public MainWindowFixture {
  protected:
   void SetUp() override {
     w.show();
@@ -37,26 +38,10 @@ class EditHandlers : public testing::Test {
     QApplication::processEvents();
   }
   // Tree text as in BuildTree, "_" for an empty node text.
-  static void Dump(const TTreeNode* n, std::string& out) {
-    out += n->Text().empty() ? std::string_view("_") : n->Text();
-    if (!n->HasChildren()) return;
-    out += '{';
-    for (uint32_t i = 0; i < n->Count(); ++i) {
-      if (i) out += ' ';
-      Dump(n->Item(i), out);
-    }
-    out += '}';
-  }
   std::string Tree() {
-    std::string out;
-    for (uint32_t i = 0; i < w.Nodes.RootCount(); ++i) {
-      if (i) out += ' ';
-      Dump(w.Nodes.Root(i), out);
-    }
-    return out;
+    return DumpTree(w.Nodes, tdEmptyAsUnderscore);
   }
 
-  TRamulixcn w;
 };
 
 TEST_F(EditHandlers, EnterEditsInnerNodesButNeverSourceRoots) {

@@ -8,6 +8,7 @@
 #include "platform/qt/tree_view.h"
 #include "syntax/parse.h"
 #include "tests/pixels.h"
+#include "tests/rule_builder.h"
 #include "tests/text_mode.h"
 #include "tests/tree_text.h"
 
@@ -16,24 +17,12 @@ namespace {
 constexpr QRgb kBlue = 0xFF0000FF;
 constexpr QRgb kGrey = 0xFF808080;  // tree lines and button frames
 
-// Appends a rule to the list that parse owns.
-void AddRule(TParse& parse, const std::string& bytes, uint8_t flags, TColor color) {
-  TTokenRule** tail = &parse.Rules;
-  while (*tail) tail = &(*tail)->Next;
-  *tail = new TTokenRule;
-  (*tail)->Length = static_cast<uint16_t>(bytes.size());
-  (*tail)->Bytes = bytes;
-  (*tail)->Flags = flags;
-  (*tail)->Color = color;
-  ++parse.RuleCount;
-}
-
 // r{a{"if x" ""} "elif x"} s, all expanded, s selected; "if" painted blue at word starts and ends.
 class NodeDrawing : public ::testing::Test {
  protected:
   NodeDrawing() {
-    AddRule(parse, "if", rfPaint | rfAtStart | rfAtEnd, 0x00FF0000);
-    AddRule(parse, " ", rfDelimiter, 0);
+    SetRules(parse, {PaintRule("if", rfPaint | rfAtStart | rfAtEnd, 0x00FF0000),
+                     PaintRule(" ", rfDelimiter, 0)});
     view.SetRowPainter(std::make_unique<TNodePainter>(&parse, &scale));
     BuildTree(nodes, "r{a{b c} d} s");
     b = Find(nodes, "b");
@@ -155,8 +144,8 @@ TEST_F(NodeDrawing, BackgroundFontColourAndIndentComeFromTheViewProps) {
 TEST_F(NodeDrawing, Utf8RowsArePaintedAsCharacters) {
   TTextModeScope restore;
   SetTextMode(TTextMode::Utf8);
-  AddRule(parse, "\xD0\xB5\xD1\x81\xD0\xBB\xD0\xB8", rfPaint | rfAtStart | rfAtEnd,
-          0x00FF0000);  // "если"
+  AppendRule(parse, PaintRule("\xD0\xB5\xD1\x81\xD0\xBB\xD0\xB8", rfPaint | rfAtStart | rfAtEnd,
+                              0x00FF0000));  // "если"
   nodes.SetText(b, "\xD0\xB5\xD1\x81\xD0\xBB\xD0\xB8 x");
   QImage image = Render();
   EXPECT_GT(Count(image, Item(b), kBlue), 10);
@@ -170,7 +159,7 @@ TEST_F(NodeDrawing, Utf8RowsArePaintedAsCharacters) {
 
   // A rule of one lead byte cuts "ж" (D0 B6) after its first byte: the character is drawn whole
   // with the piece that holds its first byte.
-  AddRule(parse, "\xD0", rfPaint, 0x00FF0000);
+  AppendRule(parse, PaintRule("\xD0", rfPaint, 0x00FF0000));
   nodes.SetText(b, "\xD0\xB6\xD0\xB6\xD0\xB6");
   view.viewport()->update();
   QRect ink = InkOf(Render(), b);

@@ -23,6 +23,7 @@
 #include "platform/qt/qt_look.h"
 #include "platform/qt/spin_edit.h"
 #include "platform/view_values.h"
+#include "tests/main_window_fixture.h"
 #include "tests/pixels.h"
 #include "tests/tree_text.h"
 #include "view/Unit5.h"
@@ -33,12 +34,9 @@ namespace {
 constexpr QRgb kGrey = 0xFF808080;  // tree lines and button frames
 
 // The main window with r{a{b c} d} s, all expanded, s selected; every modal window stubbed.
-class ViewMenu : public ::testing::Test {
+class ViewMenu : public MainWindowFixture {
  protected:
   ViewMenu() {
-    w.FontDialog1.ExecuteHook = [](TFontDialog&) { return false; };
-    w.ColorDialog1.ExecuteHook = [](TColorDialog&) { return false; };
-    w.ShowModal = [](QDialog*) { return int(QDialog::Rejected); };
     BuildTree(w.Nodes, "r{a{b c} d} s");
     w.Nodes.FullExpand();
     w.Nodes.Select(Find(w.Nodes, "s"));
@@ -75,7 +73,6 @@ class ViewMenu : public ::testing::Test {
     return shown;
   }
 
-  TRamulixcn w;
 };
 
 TEST_F(ViewMenu, TogglesKeepTheirMarkAndTheirPropertyEqual) {
