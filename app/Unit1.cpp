@@ -18,6 +18,7 @@
 #include <exception>
 
 #include "editing/entry_holder.h"
+#include "editing/node_commands.h"
 #include "editing/qt/node_editor.h"
 #include "platform/handoff_text.h"
 #include "platform/qt/command_guard.h"
@@ -409,24 +410,11 @@ void TRamulixcn::MItem(QObject* Sender) {
   SelectEntryHolder(Nodes, static_cast<TMenuEntry*>(item->property("MenuEntry").value<void*>()));
 }
 
-// "&Развернуть" / "&Свернуть" of "&Окна": the whole tree, then the first node on top.
-static void WholeTree(TTreeNodes& nodes, bool expand) {
-  TTreeUpdate update(nodes);
-  if (expand)
-    nodes.FullExpand();
-  else
-    nodes.FullCollapse();
-  if (TTreeNode* first = nodes.At(0)) {
-    nodes.Select(first);
-    nodes.SetTopItem(first);
-  }
-}
-
 void TRamulixcn::N39Click(QObject*) {
-  WholeTree(Nodes, true);
+  SetWholeTreeExpanded(Nodes, true);
 }
 void TRamulixcn::N41Click(QObject*) {
-  WholeTree(Nodes, false);
+  SetWholeTreeExpanded(Nodes, false);
 }
 
 void TRamulixcn::N3Click(QObject*) {

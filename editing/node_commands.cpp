@@ -97,3 +97,15 @@ bool StoreEditedText(TTreeNodes& nodes, TTreeNode* node, std::string_view text) 
   nodes.SetText(node, text);
   return true;
 }
+
+void SetWholeTreeExpanded(TTreeNodes& nodes, bool expand) {
+  TTreeUpdate update(nodes);
+  if (expand)
+    nodes.FullExpand();
+  else
+    nodes.FullCollapse();
+  if (TTreeNode* first = nodes.At(0)) {
+    nodes.Select(first);
+    nodes.SetTopItem(first);
+  }
+}

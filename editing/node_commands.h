@@ -51,6 +51,10 @@ bool DeleteNode(TTreeNodes& nodes);
 bool ExpandBranch(TTreeNodes& nodes);
 bool CollapseBranch(TTreeNodes& nodes);
 
+// "&Развернуть" / "&Свернуть" of "&Окна": the whole tree, in one bulk update, then the first node
+// selected and on top.
+void SetWholeTreeExpanded(TTreeNodes& nodes, bool expand);
+
 // "Соз&дание": a source root "New source" at the end of the top level, selected and listed in
 // sourceList. Returns it.
 TTreeNode* NewSourceRoot(TTreeNodes& nodes, TMenuEntryList& sourceList);

@@ -177,6 +177,23 @@ class DeleteWithEntries : public testing::Test {
   ReleaseLog log;
 };
 
+TEST(WholeTree, ExpandsOrCollapsesEverythingAndShowsTheFirstNode) {
+  TTreeNodes t;
+  BuildTree(t, "r{a{b} c} s{d}");
+  t.Select(Find(t, "d"));
+  SetWholeTreeExpanded(t, true);
+  EXPECT_TRUE(t.Root(0)->Expanded() && Find(t, "a")->Expanded() && t.Root(1)->Expanded());
+  EXPECT_EQ(t.Selected(), t.Root(0));
+  EXPECT_EQ(t.TopItem(), t.Root(0));
+  t.Select(Find(t, "b"));
+  SetWholeTreeExpanded(t, false);
+  EXPECT_FALSE(t.Root(0)->Expanded() || Find(t, "a")->Expanded() || t.Root(1)->Expanded());
+  EXPECT_EQ(t.Selected(), t.Root(0));
+  TTreeNodes empty;
+  SetWholeTreeExpanded(empty, true);
+  EXPECT_EQ(empty.Selected(), nullptr);
+}
+
 TEST_F(DeleteWithEntries, NodeReleasesExactlyItsBranch) {
   Select("a");
   ASSERT_TRUE(DeleteNode(t));

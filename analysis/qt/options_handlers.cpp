@@ -3,5 +3,5 @@
 #include "app/Unit1.h"
 
 void TRamulixcn::N8Click(QObject*) {
-  if (Ramulixmisc0) Ramulixmisc0->exec();
+  if (Ramulixmisc0) ShowModal(Ramulixmisc0);
 }

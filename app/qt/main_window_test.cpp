@@ -14,6 +14,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "analysis/Unit2.h"
 #include "app/Unit1.h"
 #include "platform/qt/help_viewer.h"
 #include "platform/qt/menus.h"
@@ -86,6 +87,19 @@ TEST_F(MainWindowTest, CommandItemsHaveTheirCaptionsShortcutsAndStartStates) {
     EXPECT_EQ(a->isEnabled(), r.enabled) << r.item;
     EXPECT_EQ(a->isChecked(), r.checked) << r.item;
   }
+}
+
+// "&Параметры" shows the options dialog through the same hook as the other dialogs.
+TEST_F(MainWindowTest, OptionsCommandShowsTheOptionsDialogThroughShowModal) {
+  TRamulixmisc0 options(&w);
+  QDialog* shown = nullptr;
+  w.ShowModal = [&](QDialog* d) {
+    shown = d;
+    return int(QDialog::Rejected);
+  };
+  w.N8->trigger();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown, Ramulixmisc0);
 }
 
 TEST_F(MainWindowTest, MenusHoldTheirItemsInOrder) {
