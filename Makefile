@@ -11,7 +11,13 @@ SAN_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRAMULIX_SANITIZE=ON -DRAMULIX_CO
 CCACHE = $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 # `make fuzz`: each harness runs FUZZ_SECONDS on a copy of its seed corpus (new inputs are kept
 # in $(SAN_BUILD)/fuzz-corpus, findings in $(SAN_BUILD)/fuzz-findings).
+# `make fuzz FUZZ_FAST=1` runs them in a build with UndefinedBehaviorSanitizer only (in
+# build-fuzz), several times faster than under AddressSanitizer, for long runs.
 FUZZERS = syntax_file syntax_text scan handoff image
+FUZZ_BUILD = $(if $(FUZZ_FAST),build-fuzz,$(SAN_BUILD))
+FAST_FUZZ_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRAMULIX_CORE_ONLY=ON -DRAMULIX_FUZZ=ON \
+	-DRAMULIX_WERROR=OFF "-DCMAKE_CXX_FLAGS=-fsanitize=undefined -fno-sanitize-recover=all" \
+	-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=undefined
 FUZZ_SECONDS ?= 60
 FUZZ_MAX_LEN ?= 16384
 
@@ -27,6 +33,9 @@ $(BUILD)/build.ninja: | deps
 
 $(SAN_BUILD)/build.ninja: | deps
 	CXX=clang++ cmake -S . -B $(SAN_BUILD) -G Ninja $(SAN_FLAGS) $(CCACHE)
+
+build-fuzz/build.ninja: | deps
+	CXX=clang++ cmake -S . -B build-fuzz -G Ninja $(FAST_FUZZ_FLAGS) $(CCACHE)
 
 configure: $(BUILD)/build.ninja
 
@@ -67,22 +76,22 @@ sanitize: $(SAN_BUILD)/build.ninja
 	cmake --build $(SAN_BUILD) -j2
 	cd $(SAN_BUILD) && ctest --output-on-failure -j2
 
-fuzz: $(SAN_BUILD)/build.ninja
-	cmake --build $(SAN_BUILD) -j2 --target fuzzers
+fuzz: $(FUZZ_BUILD)/build.ninja
+	cmake --build $(FUZZ_BUILD) -j2 --target fuzzers
 	@for f in $(FUZZERS); do \
-	  mkdir -p $(SAN_BUILD)/fuzz-corpus/$$f $(SAN_BUILD)/fuzz-findings; \
+	  mkdir -p $(FUZZ_BUILD)/fuzz-corpus/$$f $(FUZZ_BUILD)/fuzz-findings; \
 	  echo "== $$f: $(FUZZ_SECONDS) s"; \
-	  $(SAN_BUILD)/$${f}_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=$(FUZZ_MAX_LEN) \
+	  $(FUZZ_BUILD)/$${f}_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=$(FUZZ_MAX_LEN) \
 	    -dict=fuzz/$$f.dict -print_final_stats=1 \
-	    -artifact_prefix=$(SAN_BUILD)/fuzz-findings/$$f- \
-	    $(SAN_BUILD)/fuzz-corpus/$$f fuzz/corpus/$$f > $(SAN_BUILD)/fuzz-findings/$$f.log 2>&1; \
+	    -artifact_prefix=$(FUZZ_BUILD)/fuzz-findings/$$f- \
+	    $(FUZZ_BUILD)/fuzz-corpus/$$f fuzz/corpus/$$f > $(FUZZ_BUILD)/fuzz-findings/$$f.log 2>&1; \
 	  rc=$$?; \
 	  grep -E '^(stat::number_of_executed_units|SUMMARY|Test unit written)' \
-	    $(SAN_BUILD)/fuzz-findings/$$f.log; \
-	  [ $$rc -eq 0 ] || { echo "$$f failed: see $(SAN_BUILD)/fuzz-findings/$$f.log"; exit 1; }; \
+	    $(FUZZ_BUILD)/fuzz-findings/$$f.log; \
+	  [ $$rc -eq 0 ] || { echo "$$f failed: see $(FUZZ_BUILD)/fuzz-findings/$$f.log"; exit 1; }; \
 	done
 bench: build
 	cmake --build $(BUILD) --target benchmarks
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) build-fuzz
