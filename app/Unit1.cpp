@@ -1,6 +1,9 @@
 #include "app/Unit1.h"
 
 #include <unistd.h>
+
+#include <cstdio>
+
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
@@ -501,6 +504,7 @@ void TRamulixcn::ReceiveHandOff() {
 }
 
 bool TRamulixcn::GuardCommand(const QString& name, const std::function<void()>& command) {
+  TakeMemoryReserve();
   try {
     command();
     return true;
@@ -508,9 +512,16 @@ bool TRamulixcn::GuardCommand(const QString& name, const std::function<void()>& 
     // A command that failed half way must not leave the view waiting for the end of an
     // update that no one will end.
     while (Nodes.Updating()) Nodes.EndUpdate();
-    SetStatusText(QString());
-    MessageBox(this, CommandFailureText(name, std::current_exception()), QStringLiteral("Ошибка"),
-               QMessageBox::Critical, QMessageBox::Ok);
+    // Memory may have run out: the reserve lets the box be made, and a box that still fails
+    // ends nothing more than this command.
+    ReleaseMemoryReserve();
+    try {
+      SetStatusText(QString());
+      MessageBox(this, CommandFailureText(name, std::current_exception()),
+                 QStringLiteral("Ошибка"), QMessageBox::Critical, QMessageBox::Ok);
+    } catch (...) {
+      std::fputs("ramulix: a command failed and its message could not be shown\n", stderr);
+    }
     return false;
   }
 }

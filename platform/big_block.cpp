@@ -5,7 +5,17 @@
 #include <cstdint>
 #include <new>
 
+namespace {
+long gBudget = -1;
+}  // namespace
+
+void SetBigBlockBudget(long blocks) {
+  gBudget = blocks;
+}
+
 void* AllocBigBlock(size_t bytes) {
+  if (gBudget == 0) throw std::bad_alloc();
+  if (gBudget > 0) --gBudget;
   // Map one alignment more than needed, then give back the unaligned head and the tail.
   size_t span = bytes + kBigBlockAlign;
   void* mem = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);

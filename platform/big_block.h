@@ -16,6 +16,9 @@ constexpr size_t kBigBlockAlign = size_t{2} << 20;
 void* AllocBigBlock(size_t bytes);
 // Gives back a block from AllocBigBlock with the same size; null is ignored.
 void FreeBigBlock(void* block, size_t bytes);
+// For tests of what a refused allocation leaves behind: the next `blocks` calls of AllocBigBlock
+// succeed, every later one throws std::bad_alloc; negative (the start): no such limit.
+void SetBigBlockBudget(long blocks);
 
 
 // An owned run of bytes for whole files held in memory: small ones in an ordinary string, large

@@ -34,6 +34,11 @@ class TIdLists {
     if (!b || b[0] == Capacity(b)) b = Grow(h);
     b[kHeader + b[0]++] = id;
   }
+  // Room for one more id, so that the next Append or Insert allocates nothing and cannot fail.
+  void MakeRoom(Handle& h) {
+    uint32_t* b = h ? Block(h) : nullptr;
+    if (!b || b[0] == Capacity(b)) Grow(h);
+  }
   // Inserts id before position at (at <= Size(h)).
   void Insert(Handle& h, uint32_t at, uint32_t id);
   // Removes the id at position at; a list left empty is freed and h becomes 0.

@@ -206,27 +206,31 @@ TTreeNode* TTreeNodes::node(uint32_t id) const {
 }
 
 TTreeNode* TTreeNodes::NewNode(std::string_view text, uint32_t* idOut) {
+  // What can fail comes first: a refused allocation leaves the tree as it was (a stored text
+  // that is not used is space like that of a replaced one).
+  const char* stored = arena_->Store(text);
+  if (recording_) reusedFresh_.reserve(reusedFresh_.size() + 1);
   uint32_t id;
   if (freeHead_) {
     id = freeHead_;
     freeHead_ = node(id)->parent_;
   } else {
-    id = nextId_++;
-    if (id / kPerChunk >= chunks_.size()) {
+    if (nextId_ / kPerChunk >= chunks_.size()) {
       chunks_.reserve(chunks_.size() + 1);  // so that the block cannot leak below
       auto* c = static_cast<Chunk*>(AllocBigBlock(kChunkBytes));
       c->owner = this;
       c->index = static_cast<uint32_t>(chunks_.size());
       chunks_.push_back(c);
     }
+    id = nextId_++;
   }
   TTreeNode* n = new (node(id)) TTreeNode();
   n->flags_ = TTreeNode::kUsed;
   if (recording_ && id < freshFrom_) {
     n->flags_ |= TTreeNode::kFresh;
-    reusedFresh_.push_back(id);
+    reusedFresh_.push_back(id);  // room made above
   }
-  n->text_ = arena_->Store(text);
+  n->text_ = stored;
   ++count_;
   *idOut = id;
   return n;
@@ -279,20 +283,38 @@ void TTreeNodes::RebuildSpine() {
 }
 
 TTreeNode* TTreeNodes::InsertAt(TTreeNode* parent, uint32_t row, std::string_view text) {
-  Notify([&](TTreeObserver* o) { o->NodeAboutToInsert(parent, row); });
   uint32_t parentId = parent ? IdOf(parent) : 0;
   uint32_t level = parent ? parent->level_ + 1 : 0;
+  TIdLists::Handle& list = parent ? parent->kids_ : roots_;
+  // Every allocation before the observers hear of the insertion: should one be refused, the
+  // new node goes again and the tree is as it was.
   uint32_t id;
   TTreeNode* n = NewNode(text, &id);
+  bool atEnd = false;
+  // An empty list has no block, and a handle with a block is never empty: a first child's list
+  // is made aside and put in place with the child.
+  TIdLists::Handle fresh = 0;
+  try {
+    lists_.MakeRoom(list ? list : fresh);
+    if (row == lists_.Size(list)) {
+      if (!spineValid_) RebuildSpine();
+      atEnd = level == 0 || (level <= spine_.size() && spine_[level - 1] == parentId);
+      if (atEnd) spine_.reserve(level + 1);
+    }
+  } catch (...) {
+    lists_.Free(fresh);
+    if (n->flags_ & TTreeNode::kFresh) reusedFresh_.pop_back();
+    FreeBranch(id, count_);
+    throw;
+  }
+  Notify([&](TTreeObserver* o) { o->NodeAboutToInsert(parent, row); });
+  if (!list) list = fresh;
   n->level_ = level;
   n->parent_ = parentId;
   n->row_ = row;
-  TIdLists::Handle& list = parent ? parent->kids_ : roots_;
   if (row == lists_.Size(list)) {
     // The last child of a right spine node lands at the very end of the pre-order: the order
     // stays valid. That is the case for every node a source load adds.
-    if (!spineValid_) RebuildSpine();
-    bool atEnd = level == 0 || (level <= spine_.size() && spine_[level - 1] == parentId);
     lists_.Append(list, id);
     if (atEnd) {
       if (level < spine_.size())
@@ -301,7 +323,13 @@ TTreeNode* TTreeNodes::InsertAt(TTreeNode* parent, uint32_t row, std::string_vie
         spine_.push_back(0);
       spine_[level] = id;
       // Fresh ids at the end keep ids in pre-order: nothing to record.
-      if (orderValid_ && !(orderIsIds_ && id == count_)) AppendToOrder(id);
+      if (orderValid_ && !(orderIsIds_ && id == count_)) {
+        try {
+          AppendToOrder(id);
+        } catch (const std::bad_alloc&) {
+          orderValid_ = false;  // the order is a cache: built again when next asked for
+        }
+      }
     } else {
       orderValid_ = false;
     }
@@ -733,6 +761,40 @@ void TTreeNodes::AddObserver(TTreeObserver* o) {
 
 void TTreeNodes::RemoveObserver(TTreeObserver* o) {
   observers_.erase(std::remove(observers_.begin(), observers_.end(), o), observers_.end());
+}
+
+TTreeNodes::TStoreMark TTreeNodes::StoreMark() const {
+  return {nextId_, arena_->blocks.size(), arena_->cur, arena_->left};
+}
+
+void TTreeNodes::GiveBackSince(const TStoreMark& mark) {
+  // Storage released whole meanwhile (the tree became empty) has nothing left to give.
+  if (nextId_ < mark.NextId || arena_->blocks.size() < mark.ArenaBlocks) return;
+  // Nothing is given back while a node taken since the mark is still in use.
+  uint32_t freeBelow = 0;
+  for (uint32_t id = freeHead_; id; id = node(id)->parent_) freeBelow += id < mark.NextId;
+  if (count_ + held_ + freeBelow != mark.NextId - 1) return;
+  // Free slots at or beyond the mark leave the free list; the chunks past the mark's go.
+  for (uint32_t* link = &freeHead_; *link;) {
+    uint32_t& next = node(*link)->parent_;
+    if (*link >= mark.NextId)
+      *link = next;
+    else
+      link = &next;
+  }
+  nextId_ = mark.NextId;
+  size_t keep = nextId_ <= 1 ? 0 : (nextId_ - 1) / kPerChunk + 1;
+  for (size_t i = keep; i < chunks_.size(); ++i) FreeBigBlock(chunks_[i], kChunkBytes);
+  chunks_.resize(std::min(keep, chunks_.size()));
+  Arena& a = *arena_;
+  for (size_t i = mark.ArenaBlocks; i < a.blocks.size(); ++i) {
+    FreeBigBlock(a.blocks[i].first, a.blocks[i].second);
+    a.bytes -= a.blocks[i].second;
+  }
+  a.blocks.resize(mark.ArenaBlocks);
+  a.cur = mark.ArenaCur;
+  a.left = mark.ArenaLeft;
+  orderValid_ = spineValid_ = false;
 }
 
 size_t TTreeNodes::MemoryUsage() const {

@@ -278,6 +278,19 @@ class TTreeNodes {
   // Bytes held by nodes, child lists, the order index and texts (capacity, not use).
   size_t MemoryUsage() const;
 
+  // How far the node and text stores are filled at a moment.
+  struct TStoreMark {
+    uint32_t NextId = 1;
+    size_t ArenaBlocks = 0;
+    char* ArenaCur = nullptr;
+    size_t ArenaLeft = 0;
+  };
+  TStoreMark StoreMark() const;
+  // Gives the node and text storage taken since mark back to the system. Only for work that is
+  // undone whole: every node added since the mark is deleted again and no other text was stored
+  // meanwhile (a load cut short). Child lists keep their blocks for reuse.
+  void GiveBackSince(const TStoreMark& mark);
+
  private:
   friend class TTreeNode;
   struct Chunk;

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/big_block.h"
 #include "tests/tree_text.h"
 
 namespace {
@@ -271,6 +272,88 @@ TEST(TreeNodes, ObserversHearThatTheTreeGoes) {
   t->AddObserver(&leaver);
   t.reset();
   EXPECT_EQ(leaver.nodes, nullptr);
+}
+
+// Memory refused at any of the tree's big allocations (nodes, texts, child lists) part way
+// through many additions: the adding node is not there, every earlier one is, and the tree
+// goes on working once memory is back.
+TEST(TreeNodes, RefusedMemoryLeavesTheTreeAsBeforeTheFailedAddition) {
+  constexpr uint32_t kAdds = 300000;  // more than one block of each store
+  bool allFitted = false;
+  for (long budget = 0; !allFitted; ++budget) {
+    SCOPED_TRACE(budget);
+    TTreeNodes t;
+    BuildTree(t, "r{a b}");
+    std::vector<TTreeNode*> added{t.Root(0)};
+    struct TBudget {
+      explicit TBudget(long b) { SetBigBlockBudget(b); }
+      ~TBudget() { SetBigBlockBudget(-1); }
+    } limit(budget);
+    allFitted = true;
+    try {
+      for (uint32_t i = 1; i <= kAdds; ++i) {
+        TTreeNode* parent = added[(i - 1) / 2];
+        // Half are appended, half go in front of the first child: both ways of adding.
+        TTreeNode* first = parent->GetFirstChild();
+        added.push_back(i % 2 && first ? t.Insert(first, "node text") : t.AddChild(parent, "n"));
+      }
+    } catch (const std::bad_alloc&) {
+      allFitted = false;
+    }
+    SetBigBlockBudget(-1);
+    ASSERT_EQ(t.Count(), 3 + added.size() - 1);
+    uint32_t reached = 0;
+    std::vector<TTreeNode*> todo;
+    for (uint32_t i = 0; i < t.RootCount(); ++i) todo.push_back(t.Root(i));
+    while (!todo.empty()) {
+      TTreeNode* n = todo.back();
+      todo.pop_back();
+      ++reached;
+      for (uint32_t i = 0; i < n->Count(); ++i) todo.push_back(n->Item(i));
+    }
+    EXPECT_EQ(reached, t.Count());
+    for (uint32_t i = 0; i < t.Count(); i += 997) {
+      TTreeNode* n = t.At(i);
+      ASSERT_NE(n, nullptr);
+      EXPECT_EQ(n->AbsoluteIndex(), i);
+    }
+    TTreeNode* more = t.AddChild(nullptr, "more");
+    EXPECT_EQ(t.At(t.Count() - 1), more);
+    EXPECT_EQ(t.Count(), 3 + added.size());
+    ASSERT_LT(budget, 100) << "the additions never fitted";
+  }
+}
+
+// A load cut short gives back what it took: the nodes' and texts' storage, the deleted slots
+// taken before it kept for reuse.
+TEST(TreeNodes, StorageTakenSinceAMarkIsGivenBack) {
+  TTreeNodes t;
+  BuildTree(t, "r{a b c}");
+  t.Delete(Find(t, "b"));  // a free slot below the mark
+  size_t before = t.MemoryUsage();
+  TTreeNodes::TStoreMark mark = t.StoreMark();
+  TTreeNode* load = t.AddChild(nullptr, "load");
+  const std::string line(100, 'x');
+  for (int i = 0; i < 200000; ++i) t.AddChild(i % 2 && load->HasChildren() ? load->Item(0) : load, line);
+  t.AddChild(load, std::string(1 << 20, 'y'));  // a text in a block of its own
+  ASSERT_GT(t.MemoryUsage(), before + (size_t{20} << 20));
+  t.Delete(load);
+  t.GiveBackSince(mark);
+  EXPECT_LT(t.MemoryUsage(), before + (size_t{4} << 20)) << "only child-list blocks stay";
+  EXPECT_EQ(DumpTree(t), "r{a c}");
+  BuildTree(t, "s{d e}");
+  EXPECT_EQ(DumpTree(t), "r{a c} s{d e}");
+  EXPECT_EQ(PreOrder(t), "r0 a1 c1 s0 d1 e1 ");
+  EXPECT_EQ(Find(t, "a")->Text(), "a");
+
+  // A tree left empty has given everything back already.
+  TTreeNodes empty;
+  mark = empty.StoreMark();
+  empty.AddChild(nullptr, line);
+  empty.Delete(empty.Root(0));
+  empty.GiveBackSince(mark);
+  BuildTree(empty, "q");
+  EXPECT_EQ(DumpTree(empty), "q");
 }
 
 TEST(TreeNodes, TextsAndDataSlotsSurviveMovesAndReuse) {

@@ -5,6 +5,7 @@
 #include "analysis/source_writer.h"
 #include "analysis/tree_builder.h"
 #include "app/Unit1.h"
+#include "platform/qt/command_guard.h"
 #include "platform/progress_text.h"
 
 namespace {
@@ -49,13 +50,17 @@ void TRamulixcn::N5Click(QObject* Sender) {
     };
     TTreeNode* root = nullptr;
     TStatus s;
+    const TTreeNodes::TStoreMark mark = Nodes.StoreMark();
     History.BeginStep(kStepLoadSource);
     s = LoadSourceTree(Parse, *Settings, Nodes, SourceList, OpenDialog2.FileName, root, hooks);
-    // A load cut short was removed again: its step would hold the partial branch for nothing.
-    if (root)
+    // A load cut short was removed again: its step would hold the partial branch for nothing,
+    // and the memory it took goes back to the system, so that the user can go on working.
+    if (root) {
       History.EndStep();
-    else
+    } else {
       History.EndStepUnchanged();
+      Nodes.GiveBackSince(mark);
+    }
     SetStatusText(QString());
     ReportLoadFailure(s);
   }
@@ -71,6 +76,7 @@ void TRamulixcn::ReportLoadFailure(const TStatus& s) {
   QString text;
   switch (s.Kind()) {
     case TStatusKind::skOutOfMemory:
+      ReleaseMemoryReserve();  // so that the box can be made
       text = QStringLiteral("Недостаточно памяти, чтобы загрузить «%1»").arg(name);
       break;
     case TStatusKind::skReadFailed:

@@ -4,6 +4,7 @@
 
 #include "app/Unit1.h"
 #include "image/tree_image.h"
+#include "platform/qt/command_guard.h"
 #include "platform/qt/qt_text.h"
 
 namespace {
@@ -73,6 +74,7 @@ void TRamulixcn::N49Click(QObject* Sender) {
     SetStatusText(QString::fromUtf8(kHistoryClearedText.data()));
   if (!s) {
     HandOffStatus = s;  // a failed image ends a hand-off
+    if (s.Kind() == TStatusKind::skOutOfMemory) ReleaseMemoryReserve();
     MessageBox(this, FailureText(s, OpenDialog2.FileName, false), windowTitle(),
                QMessageBox::Critical, QMessageBox::Ok);
   }

@@ -1,8 +1,34 @@
 #include "platform/qt/command_guard.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <new>
 
 #include "platform/qt/dialogs.h"
+
+namespace {
+// Address space, not pages: the block is never touched, so it costs no memory while held.
+constexpr size_t kReserveBytes = size_t{32} << 20;
+void* gReserve = nullptr;
+}  // namespace
+
+void TakeMemoryReserve() {
+  if (!gReserve) gReserve = std::malloc(kReserveBytes);
+}
+
+void ReleaseMemoryReserve() {
+  std::free(gReserve);
+  gReserve = nullptr;
+}
+
+void ShowFailureBox(QWidget* owner, const QString& text, const QString& caption) {
+  ReleaseMemoryReserve();
+  try {
+    ShowMessageBox(owner, text, caption, QMessageBox::Critical, QMessageBox::Ok);
+  } catch (...) {
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+  }
+}
 
 QString FailureReason(std::exception_ptr failure) {
   try {
@@ -26,10 +52,10 @@ bool TGuardedApplication::notify(QObject* receiver, QEvent* event) {
   try {
     return QApplication::notify(receiver, event);
   } catch (...) {
-    QString text =
-        QStringLiteral("Действие не выполнено: %1.").arg(FailureReason(std::current_exception()));
-    ShowMessageBox(activeWindow(), text, QStringLiteral("Ошибка"), QMessageBox::Critical,
-                   QMessageBox::Ok);
+    ShowFailureBox(
+        activeWindow(),
+        QStringLiteral("Действие не выполнено: %1.").arg(FailureReason(std::current_exception())),
+        QStringLiteral("Ошибка"));
   }
   return false;
 }
