@@ -517,8 +517,8 @@ bool TRamulixcn::GuardCommand(const QString& name, const std::function<void()>& 
     ReleaseMemoryReserve();
     try {
       SetStatusText(QString());
-      MessageBox(this, CommandFailureText(name, std::current_exception()),
-                 QStringLiteral("Ошибка"), QMessageBox::Critical, QMessageBox::Ok);
+      MessageBox(this, CommandFailureText(name, std::current_exception()), QStringLiteral("Ошибка"),
+                 QMessageBox::Critical, QMessageBox::Ok);
     } catch (...) {
       std::fputs("ramulix: a command failed and its message could not be shown\n", stderr);
     }

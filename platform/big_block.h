@@ -20,7 +20,6 @@ void FreeBigBlock(void* block, size_t bytes);
 // succeed, every later one throws std::bad_alloc; negative (the start): no such limit.
 void SetBigBlockBudget(long blocks);
 
-
 // An owned run of bytes for whole files held in memory: small ones in an ordinary string, large
 // ones in big blocks.
 class TByteBuffer {

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "platform/big_block.h"
+#include "platform/vector_room.h"
 
 namespace {
 constexpr size_t kSlabBytes = kBigBlockAlign;
@@ -38,6 +39,7 @@ TIdLists::Handle TIdLists::Carve(uint32_t words) {
     }
     // Handles keep the top bit clear, which marks heap blocks.
     if (slabs_.size() >= (kBig >> kSlabShift)) throw std::bad_alloc();
+    ReserveMore(slabs_);  // so that the slab cannot leak below
     slabs_.push_back(static_cast<uint32_t*>(AllocBigBlock(kSlabBytes)));
     bytes_ += kSlabBytes;
     // Handle 0 means the empty list: the first slab never hands out its first block.
@@ -58,6 +60,12 @@ TIdLists::Handle TIdLists::NewBlock(uint32_t cls) {
       h = Carve(BlockWords(cls));
   } else {
     if (cls >= 30) throw std::bad_alloc();  // more ids than a 32-bit size can count
+    if (freeBig_.empty()) {
+      // Room first: the block cannot leak below, and freeing one (as a growing list does with
+      // its old block) never allocates, so it cannot fail half way.
+      ReserveMore(big_);
+      ReserveMore(freeBig_, big_.size() + 1);
+    }
     size_t bytes = size_t{BlockWords(cls)} * 4;
     auto* b = static_cast<uint32_t*>(std::malloc(bytes));
     if (!b) throw std::bad_alloc();

@@ -39,6 +39,11 @@ class TIdLists {
     uint32_t* b = h ? Block(h) : nullptr;
     if (!b || b[0] == Capacity(b)) Grow(h);
   }
+  // Append to a list given room by MakeRoom (h is not 0 then, even if the list is empty).
+  void AppendInRoom(Handle h, uint32_t id) {
+    uint32_t* b = Block(h);
+    b[kHeader + b[0]++] = id;
+  }
   // Inserts id before position at (at <= Size(h)).
   void Insert(Handle& h, uint32_t at, uint32_t id);
   // Removes the id at position at; a list left empty is freed and h becomes 0.

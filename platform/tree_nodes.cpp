@@ -6,6 +6,7 @@
 #include <new>
 
 #include "platform/big_block.h"
+#include "platform/vector_room.h"
 
 namespace {
 constexpr size_t kChunkBytes = kBigBlockAlign;
@@ -44,12 +45,25 @@ struct TTreeNodes::Arena {
     for (char* p : apart) std::free(p);
   }
 
-  char* NewBlock(size_t size) {
+  // Out of line, as StoreApart: inlined into Store, the rare paths cost every stored text a
+  // longer entry and exit.
+  [[gnu::noinline]] char* NewBlock(size_t size) {
     size_t rounded = (size + kArenaBlock - 1) / kArenaBlock * kArenaBlock;
-    blocks.reserve(blocks.size() + 1);  // so that the block cannot leak below
+    ReserveMore(blocks);  // so that the block cannot leak below
     char* p = static_cast<char*>(AllocBigBlock(rounded));
     blocks.emplace_back(p, rounded);
     bytes += rounded;
+    return p;
+  }
+
+  // Apart, so that the current block keeps its room; the slot first, so that the text cannot
+  // leak.
+  [[gnu::noinline]] char* StoreApart(size_t need) {
+    ReserveMore(apart);
+    auto* p = static_cast<char*>(std::malloc(need));
+    if (!p) throw std::bad_alloc();
+    apart.push_back(p);
+    bytes += need;
     return p;
   }
 
@@ -61,13 +75,7 @@ struct TTreeNodes::Arena {
     size_t need = headLen + s.size();
     char* p;
     if (need > kBigText) {
-      // Apart, so that the current block keeps its room; the slot first, so that the text
-      // cannot leak.
-      apart.reserve(apart.size() + 1);
-      p = static_cast<char*>(std::malloc(need));
-      if (!p) throw std::bad_alloc();
-      apart.push_back(p);
-      bytes += need;
+      p = StoreApart(need);
     } else {
       if (need > left) {
         cur = NewBlock(kArenaBlock);
@@ -209,14 +217,14 @@ TTreeNode* TTreeNodes::NewNode(std::string_view text, uint32_t* idOut) {
   // What can fail comes first: a refused allocation leaves the tree as it was (a stored text
   // that is not used is space like that of a replaced one).
   const char* stored = arena_->Store(text);
-  if (recording_) reusedFresh_.reserve(reusedFresh_.size() + 1);
+  if (recording_) ReserveMore(reusedFresh_);
   uint32_t id;
   if (freeHead_) {
     id = freeHead_;
     freeHead_ = node(id)->parent_;
   } else {
     if (nextId_ / kPerChunk >= chunks_.size()) {
-      chunks_.reserve(chunks_.size() + 1);  // so that the block cannot leak below
+      ReserveMore(chunks_);  // so that the block cannot leak below
       auto* c = static_cast<Chunk*>(AllocBigBlock(kChunkBytes));
       c->owner = this;
       c->index = static_cast<uint32_t>(chunks_.size());
@@ -290,16 +298,17 @@ TTreeNode* TTreeNodes::InsertAt(TTreeNode* parent, uint32_t row, std::string_vie
   // new node goes again and the tree is as it was.
   uint32_t id;
   TTreeNode* n = NewNode(text, &id);
+  const bool append = row == lists_.Size(list);
   bool atEnd = false;
   // An empty list has no block, and a handle with a block is never empty: a first child's list
   // is made aside and put in place with the child.
   TIdLists::Handle fresh = 0;
   try {
     lists_.MakeRoom(list ? list : fresh);
-    if (row == lists_.Size(list)) {
+    if (append) {
       if (!spineValid_) RebuildSpine();
       atEnd = level == 0 || (level <= spine_.size() && spine_[level - 1] == parentId);
-      if (atEnd) spine_.reserve(level + 1);
+      if (atEnd && level == spine_.size()) ReserveMore(spine_);
     }
   } catch (...) {
     lists_.Free(fresh);
@@ -312,10 +321,10 @@ TTreeNode* TTreeNodes::InsertAt(TTreeNode* parent, uint32_t row, std::string_vie
   n->level_ = level;
   n->parent_ = parentId;
   n->row_ = row;
-  if (row == lists_.Size(list)) {
+  if (append) {
     // The last child of a right spine node lands at the very end of the pre-order: the order
     // stays valid. That is the case for every node a source load adds.
-    lists_.Append(list, id);
+    lists_.AppendInRoom(list, id);
     if (atEnd) {
       if (level < spine_.size())
         spine_.resize(level + 1);

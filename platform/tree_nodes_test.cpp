@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "platform/big_block.h"
+#include "tests/big_block_budget.h"
 #include "tests/tree_text.h"
 
 namespace {
@@ -285,10 +285,7 @@ TEST(TreeNodes, RefusedMemoryLeavesTheTreeAsBeforeTheFailedAddition) {
     TTreeNodes t;
     BuildTree(t, "r{a b}");
     std::vector<TTreeNode*> added{t.Root(0)};
-    struct TBudget {
-      explicit TBudget(long b) { SetBigBlockBudget(b); }
-      ~TBudget() { SetBigBlockBudget(-1); }
-    } limit(budget);
+    TBigBlockBudget limit(budget);
     allFitted = true;
     try {
       for (uint32_t i = 1; i <= kAdds; ++i) {
@@ -334,7 +331,8 @@ TEST(TreeNodes, StorageTakenSinceAMarkIsGivenBack) {
   TTreeNodes::TStoreMark mark = t.StoreMark();
   TTreeNode* load = t.AddChild(nullptr, "load");
   const std::string line(100, 'x');
-  for (int i = 0; i < 200000; ++i) t.AddChild(i % 2 && load->HasChildren() ? load->Item(0) : load, line);
+  for (int i = 0; i < 200000; ++i)
+    t.AddChild(i % 2 && load->HasChildren() ? load->Item(0) : load, line);
   t.AddChild(load, std::string(1 << 20, 'y'));  // a text in a block of its own
   ASSERT_GT(t.MemoryUsage(), before + (size_t{20} << 20));
   t.Delete(load);

@@ -5,8 +5,8 @@
 #include "analysis/source_writer.h"
 #include "analysis/tree_builder.h"
 #include "app/Unit1.h"
-#include "platform/qt/command_guard.h"
 #include "platform/progress_text.h"
+#include "platform/qt/command_guard.h"
 
 namespace {
 
