@@ -140,11 +140,17 @@ class TStepGuard {
     if (history_) history_->BeginStep(caption);
   }
   ~TStepGuard() {
-    if (history_) history_->EndStep();
+    if (history_ && unchanged_)
+      history_->EndStepUnchanged();
+    else if (history_)
+      history_->EndStep();
   }
+  // The step's work was undone whole (it failed part way): nothing of it is kept.
+  void SetUnchanged() { unchanged_ = true; }
   TStepGuard(const TStepGuard&) = delete;
   TStepGuard& operator=(const TStepGuard&) = delete;
 
  private:
   TEditHistory* history_;
+  bool unchanged_ = false;
 };

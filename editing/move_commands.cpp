@@ -84,10 +84,11 @@ void CopyBranchBelow(TTreeNodes& nodes, TTreeNode* source, TTreeNode* copy) {
   }
 }
 
-TTreeNode* DuplicateBranch(TTreeNodes& nodes) {
-  if (!InnerNodeSelected(nodes)) return nullptr;
+TStatus DuplicateBranch(TTreeNodes& nodes, TTreeNode*& copy) {
+  copy = nullptr;
+  if (!InnerNodeSelected(nodes)) return TStatus::Ok();
   TTreeNode* source = nodes.Selected();
-  TTreeNode* copy = nullptr;
+  TStatus status;
   // One bulk update: however large the branch, the view repaints once.
   nodes.BeginUpdate();
   try {
@@ -100,7 +101,14 @@ TTreeNode* DuplicateBranch(TTreeNodes& nodes) {
     if (copy) nodes.Delete(copy);
     nodes.Select(source);
     copy = nullptr;
+    status = TStatus(TStatusKind::skOutOfMemory, "out of memory");
   }
   nodes.EndUpdate();
+  return status;
+}
+
+TTreeNode* DuplicateBranch(TTreeNodes& nodes) {
+  TTreeNode* copy;
+  DuplicateBranch(nodes, copy);
   return copy;
 }

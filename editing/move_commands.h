@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "platform/status.h"
 #include "platform/tree_nodes.h"
 
 // The drag steps read and set the main window's two drag fields, DraggedNode (the node whose
@@ -53,6 +54,9 @@ bool MoveBranch(TTreeNodes& nodes, TTreeNode* node, TTreeNode* target);
 void CopyBranchBelow(TTreeNodes& nodes, TTreeNode* source, TTreeNode* copy);
 
 // "Д&ублировать" without its drag: with an inner node S selected, a copy K of S's branch is
-// inserted immediately before S in one bulk update, selected and made the top row. Returns K,
-// or null (nothing selected, or a source root) when nothing happened.
+// inserted immediately before S in one bulk update, selected and made the top row. copy is K,
+// or null when nothing happened: nothing selected or a source root (the status is ok), or
+// memory ran out part way (skOutOfMemory; the part copied is removed again, S stays selected).
+TStatus DuplicateBranch(TTreeNodes& nodes, TTreeNode*& copy);
+// The same, returning K or null.
 TTreeNode* DuplicateBranch(TTreeNodes& nodes);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/menu_entries.h"
+#include "tests/big_block_budget.h"
 #include "tests/tree_text.h"
 
 namespace {
@@ -211,6 +212,39 @@ TEST(MoveCommands, DuplicateOfAVeryDeepChain) {
   int depth = 0;
   for (TTreeNode* n = copy; n->HasChildren(); n = n->GetFirstChild()) ++depth;
   EXPECT_EQ(depth, kDepth);
+}
+
+// Memory refused at each of the stores a copy fills (its texts take several blocks): the
+// copy is removed again and told, the source stays selected; once memory is there, it copies.
+TEST(MoveCommands, DuplicateThatRunsOutOfMemoryIsToldAndUndone) {
+  TTreeNodes t;
+  BuildTree(t, "r{a s{b{c}} z}");
+  TTreeNode* s = Find(t, "s");
+  for (int i = 0; i < 24; ++i)
+    t.AddChild(i % 2 ? s->GetFirstChild() : s, std::string(200000, char('A' + i)));
+  t.Select(s);
+  const std::string before = DumpState(t);
+  const uint32_t count = t.Count();
+  TStatus status(TStatusKind::skOther, "");
+  TTreeNode* copy = nullptr;
+  long budget = 0;
+  for (; budget < 20 && !status.ok(); ++budget) {
+    SCOPED_TRACE(budget);
+    TBigBlockBudget limit(budget);
+    status = DuplicateBranch(t, copy);
+    if (status.ok()) break;
+    EXPECT_EQ(status.Kind(), TStatusKind::skOutOfMemory);
+    EXPECT_EQ(copy, nullptr);
+    EXPECT_EQ(t.Count(), count);
+    EXPECT_EQ(t.Selected(), s);
+    EXPECT_TRUE(DumpState(t) == before);  // not printed: megabytes of text
+  }
+  EXPECT_GE(budget, 2) << "the copy needed no new block: the test shows nothing";
+  ASSERT_TRUE(status.ok());
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->GetNextSibling(), s);
+  EXPECT_EQ(BranchText(t, copy), BranchText(t, s));
+  EXPECT_EQ(t.Count(), 2 * count - 3);  // all but r, a and z twice
 }
 
 TEST(MoveCommands, EdgeScrollGoesOneNodeByAbsoluteIndex) {

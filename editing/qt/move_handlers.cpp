@@ -4,6 +4,7 @@
 #include "app/Unit1.h"
 #include "editing/edit_history.h"
 #include "editing/move_commands.h"
+#include "platform/qt/command_guard.h"
 #include "platform/qt/tree_drag.h"
 
 namespace {
@@ -41,7 +42,17 @@ void TRamulixcn::N32Click(QObject*) {
   // The copy and the move that the drag makes of it are one step: the drag's own step, which
   // stays open until the drag ends, joins this one.
   TStepGuard step(&History, kStepDuplicate);
-  if (DuplicateBranch(Nodes)) TreeView1->Drag()->BeginDrag();
+  TTreeNode* copy = nullptr;
+  TStatus s = DuplicateBranch(Nodes, copy);
+  if (copy) TreeView1->Drag()->BeginDrag();
+  if (s) return;
+  // Memory ran out and the copy was removed again: no step to take back, nothing for a drag
+  // that began with this copy to carry, and the user is told.
+  step.SetUnchanged();
+  DraggedNode = nullptr;
+  ReleaseMemoryReserve();  // so that the box can be made
+  MessageBox(this, CommandFailureText(N32->text(), QStringLiteral("недостаточно памяти")),
+             QStringLiteral("Ошибка"), QMessageBox::Critical, QMessageBox::Ok);
 }
 
 void TRamulixcn::TreeView1StartDrag(QObject* Sender) {

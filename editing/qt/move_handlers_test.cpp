@@ -8,7 +8,9 @@
 #include <QToolButton>
 
 #include "app/Unit1.h"
+#include "editing/edit_history.h"
 #include "platform/qt/tree_drag.h"
+#include "tests/big_block_budget.h"
 #include "tests/tree_text.h"
 
 namespace {
@@ -96,6 +98,38 @@ TEST_F(MoveHandlers, ClickEndsTheDragOfMoveAndDuplicate) {
   QTest::mouseMove(Viewport(), At("b"));
   QTest::mouseClick(Viewport(), Qt::LeftButton, {}, At("b"));
   EXPECT_EQ(DumpTree(w.Nodes), "r{a{a1} c} s{a{a1} b d}");
+}
+
+// Memory running out part way through "Д&ублировать" (the copy's texts need a new block): the
+// copy is removed again, a box says so, no drag starts and no step is kept; with memory back,
+// the same key copies.
+TEST_F(MoveHandlers, DuplicateThatRunsOutOfMemoryIsAMessage) {
+  QStringList messages;
+  w.MessageBox = [&](QWidget*, const QString& text, const QString& caption, QMessageBox::Icon,
+                     QMessageBox::StandardButtons) {
+    messages << caption + "|" + text;
+    return QMessageBox::Ok;
+  };
+  TTreeNode* b = Node("b");
+  for (int i = 0; i < 12; ++i) w.Nodes.AddChild(b, std::string(200000, char('A' + i)));
+  w.Nodes.Select(b);
+  w.History.Clear();
+  const uint32_t count = w.Nodes.Count();
+  {
+    TBigBlockBudget none(0);
+    Key(Qt::Key_F5);
+  }
+  EXPECT_EQ(messages,
+            QStringList{"Ошибка|Команда «Дублировать» не выполнена: недостаточно памяти."});
+  EXPECT_FALSE(Drag()->Dragging());
+  EXPECT_EQ(w.Nodes.Count(), count);
+  EXPECT_EQ(w.Nodes.Selected(), b);
+  EXPECT_FALSE(w.History.CanUndo());
+
+  Key(Qt::Key_F5);
+  EXPECT_TRUE(Drag()->Dragging());
+  EXPECT_EQ(w.Nodes.Count(), count + 13);
+  EXPECT_EQ(messages.size(), 1);
 }
 
 // With DefaultDragAction set, every drag first leaves a copy; a cancelled drag keeps it but

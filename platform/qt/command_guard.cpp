@@ -42,10 +42,14 @@ QString FailureReason(std::exception_ptr failure) {
   return QStringLiteral("неизвестная ошибка");
 }
 
-QString CommandFailureText(const QString& command, std::exception_ptr failure) {
+QString CommandFailureText(const QString& command, const QString& reason) {
   QString name = command;
   name.remove(QLatin1Char('&'));
-  return QStringLiteral("Команда «%1» не выполнена: %2.").arg(name, FailureReason(failure));
+  return QStringLiteral("Команда «%1» не выполнена: %2.").arg(name, reason);
+}
+
+QString CommandFailureText(const QString& command, std::exception_ptr failure) {
+  return CommandFailureText(command, FailureReason(failure));
 }
 
 bool TGuardedApplication::notify(QObject* receiver, QEvent* event) {

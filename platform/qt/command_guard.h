@@ -10,7 +10,9 @@
 // allocation failure, the exception's own text otherwise.
 QString FailureReason(std::exception_ptr failure);
 
-// The text of the box for a command (a menu caption; "&" marks are dropped) that failed.
+// The text of the box for a command (a menu caption; "&" marks are dropped) that failed, for
+// the reason given ("недостаточно памяти") or that of a caught exception.
+QString CommandFailureText(const QString& command, const QString& reason);
 QString CommandFailureText(const QString& command, std::exception_ptr failure);
 
 // Memory held back so that running out of it can still be told: released just before the
