@@ -162,6 +162,7 @@ void TRuleIndex::Reset() {
   std::fill(std::begin(sure_), std::end(sure_), nullptr);
   std::fill(std::begin(sureQuiet_), std::end(sureQuiet_), nullptr);
   std::fill(std::begin(startsAlone_), std::end(startsAlone_), false);
+  std::fill(std::begin(delimiterAlone_), std::end(delimiterAlone_), false);
   std::fill(std::begin(pairs_), std::end(pairs_), 0);
   regions_.clear();
   lastRegion_ = 0;
@@ -187,7 +188,10 @@ void TRuleIndex::Build(TTokenRule* rules) {
         pairs_[pair >> 6] |= uint64_t(1) << (pair & 63);
       }
     }
-    if (r->Flags & rfDelimiter) ++delimiterCounts[b];
+    if (r->Flags & rfDelimiter) {
+      ++delimiterCounts[b];
+      if (r->Length == 1) delimiterAlone_[b] = true;
+    }
     // A delimiter that needs a word start still marks what follows when it is rejected.
     if ((r->Flags & rfScan) && (!(r->Flags & rfAtStart) || (r->Flags & rfDelimiter)))
       canStartInWord_[b] = true;
@@ -209,7 +213,15 @@ void TRuleIndex::Build(TTokenRule* rules) {
     const bool quiet = !(r->Control & (rcEventBefore | rcEventAfter | rcClearOnEmit |
                                        rcClearBeforeCarry | rcPseudoClose | rcPseudoOpen)) &&
                        r->CarryMask == 0;
-    if (r->Flags & rfScan) candidates_[fill[b]++] = {r, index, quiet};
+    if (r->Flags & rfScan) {
+      TEntry& e = candidates_[fill[b]++];
+      e = {r, index, quiet, r->Flags, r->Control, r->Length, 0, 0};
+      const uint32_t head = std::min<uint32_t>(r->Length, 8);
+      uint8_t mask[8] = {};
+      std::memset(mask, 0xFF, head);
+      std::memcpy(&e.Head, r->Bytes.data(), head);
+      std::memcpy(&e.HeadMask, mask, 8);
+    }
     if (r->Flags & rfDelimiter) delimiters_[delimiterFill[b]++] = r;
   }
   std::vector<std::pair<std::string_view, uint32_t>> tokens;
@@ -285,14 +297,6 @@ inline void CopyToken(uint8_t* to, const uint8_t* from, uint32_t n) {
     default:
       std::memcpy(to, from, n);
   }
-}
-
-// Whether the token's bytes after the first (which the index already matched) follow at p.
-inline bool SameTail(const std::string& token, const uint8_t* p, uint32_t n) {
-  if (n > 8) return std::memcmp(token.data() + 1, p + 1, n - 1) == 0;
-  for (uint32_t i = 1; i < n; ++i)
-    if (uint8_t(token[i]) != p[i]) return false;
-  return true;
 }
 
 uint8_t EventFromBits(uint16_t bits) {
@@ -384,20 +388,28 @@ const TRuleEntry* TParse::FindRule(const uint8_t* window, uint32_t n) {
   }
   if (!index.MayStart(window, n)) return nullptr;
   if (index.ManyCandidates(window[0])) return FindRuleInTrie(window, n);
+  // The window's first eight bytes (those there are) as one word, for the heads of the tokens.
+  uint64_t head = 0;
+  if (n >= 8)
+    std::memcpy(&head, window, 8);
+  else
+    std::memcpy(&head, window, n);
+  const bool atWordStart = Position == 0;
   for (const TRuleIndex::TEntry* e = index.Begin(window[0]); e != index.End(window[0]); ++e) {
-    TTokenRule& r = *e->Rule;
-    const uint32_t length = r.Length;
-    if (length > n || !SameTail(r.Bytes, window, length)) continue;
-    uint8_t f = r.Flags;
-    if ((f & rfAtStart) && (Position == 0 || AfterDelimiter)) f &= ~rfAtStart;
+    const uint32_t length = e->Length;
+    if (length > n || ((head ^ e->Head) & e->HeadMask) != 0) continue;
+    if (length > 8 && std::memcmp(e->Rule->Bytes.data() + 8, window + 8, length - 8) != 0) continue;
+    uint8_t f = e->Flags;
+    if ((f & rfAtStart) && (atWordStart || AfterDelimiter)) f &= ~rfAtStart;
     // Every candidate leaves its mark, even one that is rejected below.
     AfterDelimiter = f & rfDelimiter;
     if ((f & rfAtEnd) && (length == n || index.DelimiterAt(window + length, n - length)))
       f &= ~rfAtEnd;
     if (f & (rfAtStart | rfAtEnd)) continue;
-    if (!PassesState(State, r.Control, e->Index, StateRuleIndex)) continue;
-    if (r.Control & (rcEnterA | rcLeaveA | rcToggleB | rcEnterB | rcLeaveB))
-      ApplyTransition(r.Control, e->Index);
+    const uint16_t control = e->Control;
+    if (State != ssNormal && !PassesState(State, control, e->Index, StateRuleIndex)) continue;
+    if (control & (rcEnterA | rcLeaveA | rcToggleB | rcEnterB | rcLeaveB))
+      ApplyTransition(control, e->Index);
     return e;
   }
   return nullptr;

@@ -359,7 +359,9 @@ TEST_F(ScannerDiffTest, LargeInputsAcrossReadBlocks) {
 // themselves), regions; inputs made of words, blanks and punctuation.
 std::vector<TTokenRule> RichRules(std::mt19937& rng) {
   auto chance = [&](int percent) { return int(rng() % 100) < percent; };
-  static const char* const kWords[] = {"if", "in", "int", "i", "do", "done", "d", "ab", "a"};
+  // Words up to and past eight bytes: tokens are compared eight bytes at a time.
+  static const char* const kWords[] = {"if", "in", "int", "i",        "do",        "done",
+                                       "d",  "ab", "a",   "interval", "intervals", "intervalsx"};
   static const char* const kMarks[] = {" ", "  ", "(", ")", ";", "\n", "{", "}", "\"", "/*", "*/"};
   std::vector<TTokenRule> rules;
   const uint32_t count = 2 + rng() % 12;
@@ -387,8 +389,9 @@ std::vector<TTokenRule> RichRules(std::mt19937& rng) {
 }
 
 std::string RichInput(std::mt19937& rng, size_t size) {
-  static const char* const kPieces[] = {"if", "int", "in", "done", "do", "x", "ab", "ba", " ",
-                                        "   ", "(", ")", ";", "\n", "{", "}", "\"", "/*", "*/"};
+  static const char* const kPieces[] = {
+      "if", "int", "in", "done", "do", "x",  "ab", "ba", " ",        "   ",       "(",
+      ")",  ";",   "\n", "{",    "}",  "\"", "/*", "*/", "interval", "intervals", "intervalsx"};
   std::string s;
   while (s.size() < size) s += kPieces[rng() % std::size(kPieces)];
   return s;

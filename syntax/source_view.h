@@ -65,6 +65,12 @@ struct TRuleEntry {
   // Neither half of a step with this rule reports or carries an event, so a caller that
   // collects bytes can take both halves at once.
   bool Quiet;
+  uint8_t Flags;  // the rule's, kept here beside the token
+  uint16_t Control;
+  uint32_t Length;
+  // The token's first eight bytes (fewer when shorter, the rest 0) read as one word, and the
+  // mask of the bytes of that word that belong to the token: most tokens compare in one step.
+  uint64_t Head, HeadMask;
 };
 
 // Tokens in a trie, for first bytes that many rules share: the tokens that begin the bytes at
@@ -179,6 +185,7 @@ class TRuleIndex {
   // Whether the room bytes at p begin with a delimiter token.
   bool DelimiterAt(const uint8_t* p, uint32_t room) const {
     if (room == 0) return false;
+    if (delimiterAlone_[p[0]]) return true;
     if (delimiterStart_[p[0] + 1] - delimiterStart_[p[0]] > kTrieFrom)
       return delimiterTrie_.Walk(p, room, [](const uint32_t*, uint32_t) { return true; });
     for (uint32_t k = delimiterStart_[p[0]]; k < delimiterStart_[p[0] + 1]; ++k) {
@@ -199,6 +206,7 @@ class TRuleIndex {
   bool canStart_[256] = {};
   bool canStartInWord_[256] = {};  // some scanning rule starts with b and needs no word start
   uint32_t delimiterStart_[257] = {};
+  bool delimiterAlone_[256] = {};  // a one-byte delimiter token is b
   TTokenTrie candidateTrie_, delimiterTrie_;
   std::vector<uint32_t> sameFlagsRun_;
   const bool* FindRegionStops(uint32_t key);
