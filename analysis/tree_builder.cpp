@@ -14,6 +14,7 @@ class Builder {
       : parse_(parse), settings_(settings), nodes_(nodes), hooks_(hooks) {
     // The mark is a text setting: it ends at its first NUL.
     overflowMark_ = settings_.OverflowMark.c_str();
+    for (char c : settings_.LoadTrimChars) trim_[uint8_t(c)] = true;
   }
 
   void Run(TTreeNode* root) {
@@ -63,6 +64,14 @@ class Builder {
 
   bool RemoveEmpty() const { return settings_.RemoveEmptyLinesOnLoad; }
 
+  // TrimmedView with the load trim set, by a table: it runs once a line.
+  std::string_view Trimmed(std::string_view text) const {
+    size_t begin = 0, end = text.size();
+    while (begin < end && trim_[uint8_t(text[begin])]) ++begin;
+    while (end > begin && trim_[uint8_t(text[end - 1])]) --end;
+    return text.substr(begin, end - begin);
+  }
+
   // Every node of the load is added here, so that no level outgrows what a node can hold.
   TTreeNode* Add(TTreeNode* parent, std::string_view text) {
     if (parent->Level() >= nodes_.MaxLevel()) throw TTooDeep();
@@ -89,7 +98,7 @@ class Builder {
   void FinishLine(uint8_t r) {
     // The line is trimmed and escaped as views of lineText_, so the bytes are copied once more,
     // into the tree, only.
-    std::string_view line = TrimmedView(lineText_, settings_.LoadTrimChars);
+    std::string_view line = Trimmed(lineText_);
     bool empty = line.empty();
     if (r == srOpen) {
       if (RemoveEmpty() && empty) {
@@ -159,6 +168,7 @@ class Builder {
   TTreeNodes& nodes_;
   const TBuildHooks& hooks_;
   std::string overflowMark_;
+  bool trim_[256] = {};  // the bytes of the load trim set
   std::string lineText_;
   std::string prefixed_, escaped_;  // room for the rare lines that trimming cannot just cut
   TTreeNode* parent_ = nullptr;
