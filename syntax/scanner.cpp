@@ -362,7 +362,7 @@ double TParse::Progress() const {
   return FileSize ? double(Position) / FileSize : 1.0;
 }
 
-void TParse::ApplyTransition(uint16_t control, uint32_t index) {
+inline void TParse::ApplyTransition(uint16_t control, uint32_t index) {
   if ((control & rcAnyState) && (State & control) == 0) return;
   if (control & (rcEnterA | rcLeaveA)) {
     bool leave = control & rcLeaveA;
@@ -504,8 +504,8 @@ uint8_t TParse::Announce(TTokenRule* rule) {
   return event;
 }
 
-uint8_t TParse::Emit(TTokenRule* rule, uint32_t* count, const uint8_t* after, uint32_t room,
-                     bool* viewMoved) {
+inline uint8_t TParse::Emit(TTokenRule* rule, uint32_t* count, const uint8_t* after, uint32_t room,
+                            bool* viewMoved) {
   if ((EventBits & 3) == 3) EventBits = 0;
   PendingRule = nullptr;
   const uint16_t control = rule->Control;
