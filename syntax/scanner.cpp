@@ -248,10 +248,10 @@ void TRuleIndex::Build(TTokenRule* rules) {
   if (!tokens.empty()) delimiterTrie_.Build(tokens);
   for (int b = 0; b < 256; ++b) {
     const TEntry* first = start_[b] < start_[b + 1] ? &candidates_[start_[b]] : nullptr;
-    if (first && first->Rule->Length == 1 && !(first->Rule->Flags & (rfAtStart | rfAtEnd))) {
+    if (first && first->Length <= 8 && !(first->Flags & (rfAtStart | rfAtEnd))) {
       sure_[b] = first;
-      if (first->Quiet &&
-          !(first->Rule->Control & (rcEnterA | rcLeaveA | rcToggleB | rcEnterB | rcLeaveB)))
+      if (first->Length == 1 && first->Quiet &&
+          !(first->Control & (rcEnterA | rcLeaveA | rcToggleB | rcEnterB | rcLeaveB)))
         sureQuiet_[b] = first;
     }
   }
@@ -377,23 +377,24 @@ inline void TParse::ApplyTransition(uint16_t control, uint32_t index) {
 
 const TRuleEntry* TParse::FindRule(const uint8_t* window, uint32_t n) {
   const TRuleIndex& index = impl_->Index;
-  if (const TRuleIndex::TEntry* sure = index.Sure(window[0])) {
-    TTokenRule& r = *sure->Rule;
-    if (State == ssNormal || (r.Control & rcAnyState)) {
-      AfterDelimiter = r.Flags & rfDelimiter;
-      if (r.Control & (rcEnterA | rcLeaveA | rcToggleB | rcEnterB | rcLeaveB))
-        ApplyTransition(r.Control, sure->Index);
-      return sure;
-    }
-  }
-  if (!index.MayStart(window, n)) return nullptr;
-  if (index.ManyCandidates(window[0])) return FindRuleInTrie(window, n);
   // The window's first eight bytes (those there are) as one word, for the heads of the tokens.
   uint64_t head = 0;
   if (n >= 8)
     std::memcpy(&head, window, 8);
   else
     std::memcpy(&head, window, n);
+  if (const TRuleIndex::TEntry* sure = index.Sure(window[0]);
+      sure && sure->Length <= n && ((head ^ sure->Head) & sure->HeadMask) == 0) {
+    const uint16_t control = sure->Control;
+    if (State == ssNormal || (control & rcAnyState)) {
+      AfterDelimiter = sure->Flags & rfDelimiter;
+      if (control & (rcEnterA | rcLeaveA | rcToggleB | rcEnterB | rcLeaveB))
+        ApplyTransition(control, sure->Index);
+      return sure;
+    }
+  }
+  if (!index.MayStart(window, n)) return nullptr;
+  if (index.ManyCandidates(window[0])) return FindRuleInTrie(window, n);
   const bool atWordStart = Position == 0;
   for (const TRuleIndex::TEntry* e = index.Begin(window[0]); e != index.End(window[0]); ++e) {
     const uint32_t length = e->Length;

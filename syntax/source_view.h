@@ -119,8 +119,9 @@ class TRuleIndex {
   // Scanning rules whose token starts with byte b, in list order.
   const TEntry* Begin(uint8_t b) const { return candidates_.data() + start_[b]; }
   const TEntry* End(uint8_t b) const { return candidates_.data() + start_[b + 1]; }
-  // The first candidate for byte b when it is a one-byte token with no word-start or word-end
-  // condition, so that it is a candidate wherever b stands; null otherwise.
+  // The first candidate for byte b when its token has at most eight bytes and it has no
+  // word-start or word-end condition, so that it is a candidate wherever its token stands;
+  // null otherwise.
   const TEntry* Sure(uint8_t b) const { return sure_[b]; }
   // Sure(b) when that rule is also quiet and changes no scan state: in the normal state its
   // whole step is known from b alone.
