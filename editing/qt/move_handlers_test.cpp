@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
 
@@ -130,6 +131,36 @@ TEST_F(MoveHandlers, DuplicateThatRunsOutOfMemoryIsAMessage) {
   EXPECT_TRUE(Drag()->Dragging());
   EXPECT_EQ(w.Nodes.Count(), count + 13);
   EXPECT_EQ(messages.size(), 1);
+}
+
+// The same failure in the copy that a mouse drag makes first (DefaultDragAction): the box,
+// shown while the drag starts, gets its keys, and the drag that follows carries nothing.
+TEST_F(MoveHandlers, DragWhoseCopyRunsOutOfMemoryIsAMessageAndMovesNothing) {
+  w.Settings->DefaultDragAction = true;
+  QStringList messages;
+  QString typed;
+  w.MessageBox = [&](QWidget*, const QString& text, const QString&, QMessageBox::Icon,
+                     QMessageBox::StandardButtons) {
+    messages << text;
+    QLineEdit box;  // stands for the box: what a user types there must reach it
+    box.show();
+    QTest::keyClicks(&box, "ok");
+    typed = box.text();
+    return QMessageBox::Ok;
+  };
+  TTreeNode* b = Node("b");
+  for (int i = 0; i < 12; ++i) w.Nodes.AddChild(b, std::string(200000, char('A' + i)));
+  const std::string before = DumpTree(w.Nodes);
+  {
+    TBigBlockBudget none(0);
+    QTest::mousePress(Viewport(), Qt::LeftButton, {}, At("b"));
+    QTest::mouseMove(Viewport(), At("d"));
+  }
+  EXPECT_EQ(messages, QStringList{"Команда «Дублировать» не выполнена: недостаточно памяти."});
+  EXPECT_EQ(typed, "ok");
+  QTest::mouseRelease(Viewport(), Qt::LeftButton, {}, At("d"));
+  EXPECT_FALSE(Drag()->Dragging());
+  EXPECT_TRUE(DumpTree(w.Nodes) == before);
 }
 
 // With DefaultDragAction set, every drag first leaves a copy; a cancelled drag keeps it but

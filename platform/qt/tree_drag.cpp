@@ -131,6 +131,9 @@ void TTreeDrag::PaintOverlay(QPainter& painter) const {
 }
 
 bool TTreeDrag::eventFilter(QObject* watched, QEvent* e) {
+  // Input that arrives while the start's own command runs is meant for a box it shows (a
+  // failure): taken here, it would leave that box unanswerable.
+  if (state_ == kStarting) return false;
   if (state_ != kIdle) return FilterRunning(watched, e);
   if (watched != view_->viewport()) return false;
   switch (e->type()) {
@@ -181,7 +184,6 @@ bool TTreeDrag::FilterRunning(QObject* watched, QEvent* e) {
     case QEvent::MouseButtonRelease: {
       // Taken where the widget gets it, so that Qt's own bookkeeping of buttons stays right.
       if (!watched->isWidgetType()) return false;
-      if (state_ != kRunning) return true;
       auto* me = static_cast<QMouseEvent*>(e);
       QPoint global = me->globalPosition().toPoint();
       if (e->type() == QEvent::MouseMove) {
