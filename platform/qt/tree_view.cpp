@@ -74,7 +74,11 @@ TTreeView::TTreeView(TTreeNodes* nodes, QWidget* parent)
   drag_ = new TTreeDrag(this);
 }
 
-TTreeView::~TTreeView() = default;
+TTreeView::~TTreeView() {
+  // The drag watches the viewport: it goes while the view is still whole, before the viewport's
+  // own end sends it events.
+  delete drag_;
+}
 
 TTreeNode* TTreeView::GetNodeAt(const QPoint& p) const {
   // Rows lie inside the viewport; a point on the frame or a scroll bar is on none.
