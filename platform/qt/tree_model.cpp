@@ -2,9 +2,19 @@
 
 #include "platform/qt/qt_text.h"
 
+// Marks a change of rows for the view (Changing) from before its first signal to after its last.
+struct TTreeModel::TChange {
+  explicit TChange(TTreeModel* m) : model(m) { ++model->changing_; }
+  ~TChange() {
+    if (--model->changing_ == 0) emit model->rowsChangedInTree();
+  }
+  TTreeModel* model;
+};
+
 TTreeModel::TTreeModel(TTreeNodes* nodes, QObject* parent)
-    : QAbstractItemModel(parent), nodes_(nodes) {
+    : QAbstractItemModel(parent), nodes_(nodes), rows_(nodes) {
   nodes_->AddObserver(this);
+  rows_.Rebuild();
 }
 
 TTreeModel::~TTreeModel() {
@@ -14,11 +24,13 @@ TTreeModel::~TTreeModel() {
 void TTreeModel::TreeDestroyed() {
   // Only the model's own destruction may follow: its owner goes with the tree.
   nodes_ = nullptr;
+  rows_.Forget();
 }
 
 QModelIndex TTreeModel::IndexOf(const TTreeNode* node) const {
-  if (!node) return {};
-  return createIndex(static_cast<int>(node->Index()), 0, const_cast<TTreeNode*>(node));
+  const int64_t row = rows_.RowOf(node);
+  return row < 0 ? QModelIndex()
+                 : createIndex(static_cast<int>(row), 0, const_cast<TTreeNode*>(node));
 }
 
 TTreeNode* TTreeModel::NodeOf(const QModelIndex& index) const {
@@ -26,21 +38,17 @@ TTreeNode* TTreeModel::NodeOf(const QModelIndex& index) const {
 }
 
 QModelIndex TTreeModel::index(int row, int column, const QModelIndex& parent) const {
-  if (row < 0 || column != 0) return {};
-  TTreeNode* p = NodeOf(parent);
-  TTreeNode* n = p ? p->Item(static_cast<uint32_t>(row)) : nodes_->Root(static_cast<uint32_t>(row));
+  if (row < 0 || column != 0 || parent.isValid()) return {};
+  TTreeNode* n = rows_.At(static_cast<size_t>(row));
   return n ? createIndex(row, 0, n) : QModelIndex();
 }
 
-QModelIndex TTreeModel::parent(const QModelIndex& child) const {
-  TTreeNode* n = NodeOf(child);
-  return n ? IndexOf(n->Parent()) : QModelIndex();
+QModelIndex TTreeModel::parent(const QModelIndex&) const {
+  return {};
 }
 
 int TTreeModel::rowCount(const QModelIndex& parent) const {
-  if (parent.column() > 0) return 0;
-  TTreeNode* p = NodeOf(parent);
-  return static_cast<int>(p ? p->Count() : nodes_->RootCount());
+  return parent.isValid() ? 0 : static_cast<int>(rows_.Size());
 }
 
 int TTreeModel::columnCount(const QModelIndex&) const {
@@ -48,9 +56,7 @@ int TTreeModel::columnCount(const QModelIndex&) const {
 }
 
 bool TTreeModel::hasChildren(const QModelIndex& parent) const {
-  if (parent.column() > 0) return false;
-  TTreeNode* p = NodeOf(parent);
-  return p ? p->HasChildren() : nodes_->RootCount() > 0;
+  return !parent.isValid() && rows_.Size() > 0;
 }
 
 QVariant TTreeModel::data(const QModelIndex& index, int role) const {
@@ -63,43 +69,107 @@ QVariant TTreeModel::data(const QModelIndex& index, int role) const {
 Qt::ItemFlags TTreeModel::flags(const QModelIndex& index) const {
   if (!index.isValid()) return Qt::ItemIsDropEnabled;
   return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsDragEnabled |
-         Qt::ItemIsDropEnabled;
+         Qt::ItemIsDropEnabled | Qt::ItemNeverHasChildren;
 }
 
-void TTreeModel::NodeAboutToInsert(TTreeNode* parent, uint32_t row) {
-  beginInsertRows(IndexOf(parent), static_cast<int>(row), static_cast<int>(row));
-}
-void TTreeModel::NodeInserted(TTreeNode*) {
+void TTreeModel::InsertShown(size_t row, const std::vector<TTreeNode*>& nodes) {
+  if (nodes.empty()) return;
+  TChange change(this);
+  beginInsertRows({}, static_cast<int>(row), static_cast<int>(row + nodes.size() - 1));
+  rows_.Insert(row, nodes);
   endInsertRows();
 }
 
-void TTreeModel::NodesAboutToRemove(TTreeNode* parent, uint32_t first, uint32_t last) {
-  beginRemoveRows(IndexOf(parent), static_cast<int>(first), static_cast<int>(last));
-}
-void TTreeModel::NodesRemoved(TTreeNode*) {
+void TTreeModel::RemoveShown(size_t first, size_t end) {
+  if (first >= end) return;
+  TChange change(this);
+  beginRemoveRows({}, static_cast<int>(first), static_cast<int>(end - 1));
+  rows_.Erase(first, end);
   endRemoveRows();
 }
 
-void TTreeModel::NodeAboutToMove(TTreeNode* node, TTreeNode* newParent, uint32_t newRow) {
-  int row = static_cast<int>(node->Index());
-  beginMoveRows(IndexOf(node->Parent()), row, row, IndexOf(newParent), static_cast<int>(newRow));
+// Rows follow the tree once it has changed: until then the model still shows the old rows, which
+// are all there.
+void TTreeModel::NodeInserted(TTreeNode* node) {
+  TTreeNode* parent = node->Parent();
+  if (parent && (!parent->Expanded() || rows_.RowOf(parent) < 0)) return;
+  InsertShown(rows_.InsertionRow(node), TVisibleRows::ShownBranch(node));
 }
-void TTreeModel::NodeMoved(TTreeNode*) {
+
+// Rows go before the nodes do, while their order can still be looked up.
+void TTreeModel::NodesAboutToRemove(TTreeNode* parent, uint32_t first, uint32_t last) {
+  auto child = [&](uint32_t i) { return parent ? parent->Item(i) : nodes_->Root(i); };
+  const int64_t from = rows_.RowOf(child(first));
+  const int64_t to = rows_.RowOf(child(last));
+  if (from < 0 || to < 0) return;  // children of a collapsed node
+  RemoveShown(static_cast<size_t>(from), rows_.BranchEnd(static_cast<size_t>(to)));
+}
+
+void TTreeModel::NodesRemoved(TTreeNode*) {}
+
+// The whole move is worked out before it, in the old order: the branch's rows go to the row of
+// the node it lands before, or after the new parent's rows; they leave or arrive alone when only
+// one end is shown.
+void TTreeModel::NodeAboutToMove(TTreeNode* node, TTreeNode* newParent, uint32_t newRow) {
+  const int64_t from = rows_.RowOf(node);
+  const size_t end = from < 0 ? 0 : rows_.BranchEnd(static_cast<size_t>(from));
+  int64_t dest = -1;
+  if (!newParent) {
+    TTreeNode* next = nodes_->Root(newRow);
+    dest = next ? rows_.RowOf(next) : static_cast<int64_t>(rows_.Size());
+  } else if (newParent->Expanded()) {
+    const int64_t p = rows_.RowOf(newParent);
+    if (p >= 0) {
+      TTreeNode* next = newParent->Item(newRow);
+      dest =
+          next ? rows_.RowOf(next) : static_cast<int64_t>(rows_.BranchEnd(static_cast<size_t>(p)));
+    }
+  }
+  if (from < 0 && dest < 0) return;
+  if (from < 0) return InsertShown(static_cast<size_t>(dest), TVisibleRows::ShownBranch(node));
+  if (dest < 0) return RemoveShown(static_cast<size_t>(from), end);
+  const auto first = static_cast<size_t>(from), to = static_cast<size_t>(dest);
+  if (to >= first && to <= end) return;  // the rows stay in order; only their levels change
+  TChange change(this);
+  beginMoveRows({}, static_cast<int>(first), static_cast<int>(end - 1), {}, static_cast<int>(to));
+  rows_.Move(first, end, to);
   endMoveRows();
+}
+
+// The branch's levels changed: its rows are drawn again.
+void TTreeModel::NodeMoved(TTreeNode* node) {
+  const int64_t row = rows_.RowOf(node);
+  if (row < 0) return;
+  const size_t end = rows_.BranchEnd(static_cast<size_t>(row));
+  emit dataChanged(index(static_cast<int>(row), 0), index(static_cast<int>(end - 1), 0));
 }
 
 void TTreeModel::NodeChanged(TTreeNode* node) {
   QModelIndex i = IndexOf(node);
-  emit dataChanged(i, i);
+  if (i.isValid()) emit dataChanged(i, i);
 }
 
 void TTreeModel::ExpandedChanged(TTreeNode* node) {
-  emit expandedChangedInTree(node);
+  const int64_t row = rows_.RowOf(node);
+  if (row < 0) return;
+  const auto r = static_cast<size_t>(row);
+  if (node->Expanded()) {
+    std::vector<TTreeNode*> branch = TVisibleRows::ShownBranch(node);
+    branch.erase(branch.begin());
+    InsertShown(r + 1, branch);
+  } else {
+    RemoveShown(r + 1, rows_.BranchEnd(r));
+  }
+  // The node's button changes.
+  const QModelIndex i = index(static_cast<int>(row), 0);
+  emit dataChanged(i, i);
 }
+
 void TTreeModel::BeginReset() {
   beginResetModel();
 }
 void TTreeModel::EndReset() {
+  rows_.Rebuild();
   endResetModel();
   emit resetDone();
 }

@@ -1,11 +1,13 @@
-// Item model over the node tree: one column, a node per row, the node pointer in each index.
-// Structural changes of the tree arrive as fine-grained model signals, a bulk update as one
-// reset; view state changes (selection, expansion, top item) are passed on as signals.
+// Item model over the node tree as a view shows it: a flat list of the visible nodes
+// (platform/visible_rows.h), one column, the node pointer in each index; the view draws the
+// levels. Structural changes and expansions of the tree arrive as fine-grained row signals, a
+// bulk update as one reset; selection and top item changes are passed on as signals.
 #pragma once
 
 #include <QAbstractItemModel>
 
 #include "platform/tree_nodes.h"
+#include "platform/visible_rows.h"
 
 class TTreeModel : public QAbstractItemModel, public TTreeObserver {
   Q_OBJECT
@@ -14,6 +16,7 @@ class TTreeModel : public QAbstractItemModel, public TTreeObserver {
   ~TTreeModel() override;
 
   TTreeNodes* Nodes() const { return nodes_; }
+  // The node's row; invalid when the node is not shown (an ancestor is collapsed).
   QModelIndex IndexOf(const TTreeNode* node) const;
   TTreeNode* NodeOf(const QModelIndex& index) const;
 
@@ -24,16 +27,23 @@ class TTreeModel : public QAbstractItemModel, public TTreeObserver {
   bool hasChildren(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
+  // Rows are being inserted, removed or moved: a view's current row may move meanwhile, which is
+  // not the user's choice.
+  bool Changing() const { return changing_ > 0; }
 
  signals:
   void selectionChangedInTree();
   void topItemChangedInTree();
-  void expandedChangedInTree(TTreeNode* node);
+  // Rows came, went or moved (after the model's own signals): the view takes the selection back.
+  void rowsChangedInTree();
   void resetDone();
   void viewPropsChanged();
 
  private:
-  void NodeAboutToInsert(TTreeNode* parent, uint32_t row) override;
+  struct TChange;
+  void InsertShown(size_t row, const std::vector<TTreeNode*>& nodes);
+  void RemoveShown(size_t first, size_t end);
+
   void NodeInserted(TTreeNode* node) override;
   void NodesAboutToRemove(TTreeNode* parent, uint32_t first, uint32_t last) override;
   void NodesRemoved(TTreeNode* parent) override;
@@ -49,4 +59,6 @@ class TTreeModel : public QAbstractItemModel, public TTreeObserver {
   void TreeDestroyed() override;
 
   TTreeNodes* nodes_;
+  TVisibleRows rows_;
+  int changing_ = 0;
 };

@@ -3,27 +3,85 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QScrollBar>
+#include <QTest>
 #include <cstring>
 #include <new>
 
 #include "platform/qt/tree_view.h"
+#include "tests/pixels.h"
 #include "tests/tree_text.h"
 
+namespace {
+// The model's rows as texts.
+std::string Rows(const TTreeModel& model) {
+  std::string out;
+  for (int i = 0; i < model.rowCount(); ++i) {
+    if (!out.empty()) out += ' ';
+    out += model.NodeOf(model.index(i, 0))->Text();
+  }
+  return out;
+}
+// What the rows must be: every node whose ancestors are all expanded, in pre-order.
+std::string ShownNodes(TTreeNodes& t) {
+  std::string out;
+  for (uint32_t i = 0; i < t.Count(); ++i) {
+    if (!t.At(i)->IsVisible()) continue;
+    if (!out.empty()) out += ' ';
+    out += t.At(i)->Text();
+  }
+  return out;
+}
+}  // namespace
+
+// Every change, expansions and moves of open branches into closed ones and back included, keeps
+// the rows equal to the shown nodes and the model's signals consistent.
 TEST(TreeModel, StaysConsistentWhileTheTreeChanges) {
   TTreeNodes t;
   TTreeModel model(&t);
   QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
-  BuildTree(t, "r{a{b c} d} s{e}");
+  BuildTree(t, "r{a{b c} d} s{e{f}}");
+  auto expectShown = [&](const char* step) { EXPECT_EQ(Rows(model), ShownNodes(t)) << step; };
+  expectShown("collapsed");
+  EXPECT_EQ(Rows(model), "r s");
+  t.Select(Find(t, "f"));
+  expectShown("a deep node selected opens its ancestors");
+  t.SetExpanded(Find(t, "r"), true);
+  t.SetExpanded(Find(t, "a"), true);
+  EXPECT_EQ(Rows(model), "r a b c d s e f");
   t.Insert(Find(t, "d"), "x");
-  t.MoveTo(Find(t, "a"), Find(t, "e"));
-  t.MoveTo(Find(t, "e"), Find(t, "x"));
+  expectShown("insert");
+  t.AddChild(Find(t, "b"), "b1");  // under a closed node: no row
+  expectShown("add under a closed node");
+  t.MoveTo(Find(t, "a"), Find(t, "f"));  // an open branch into an open one
+  expectShown("move open to open");
+  t.SetExpanded(Find(t, "s"), false);
+  t.MoveTo(Find(t, "x"), Find(t, "f"));  // into a closed one: the rows go
+  expectShown("move into a closed branch");
+  t.SetExpanded(Find(t, "s"), true);
+  t.SetExpanded(Find(t, "e"), true);
+  t.SetExpanded(Find(t, "b"), true);
+  expectShown("reopened");
+  t.SetExpanded(Find(t, "s"), false);
+  t.MoveTo(Find(t, "e"), Find(t, "d"));  // from a closed branch: the rows come
+  expectShown("move out of a closed branch");
+  t.MoveTo(Find(t, "d"), Find(t, "s"));  // rows stay in order, levels change
+  expectShown("move in place");
   t.SetText(Find(t, "b"), "bb");
   t.DeleteChildren(Find(t, "a"));
-  t.Delete(Find(t, "x"));
+  expectShown("delete children");
+  t.Delete(Find(t, "e"));
+  expectShown("delete an open branch");
   t.BeginUpdate();
   t.AddChild(t.Root(1), "y");
+  t.FullExpand();
   t.EndUpdate();
+  expectShown("bulk update");
+  t.Collapse(t.Root(0), true);
+  expectShown("collapse a branch");
   t.Delete(t.Root(0));
+  expectShown("delete a root");
   t.Clear();
   EXPECT_EQ(model.rowCount(), 0);
 }
@@ -42,15 +100,20 @@ TEST(TreeModel, MayOutliveItsTree) {
   SUCCEED();
 }
 
-TEST(TreeModel, IndexesMatchNodes) {
+// Rows are flat: the view draws the levels.
+TEST(TreeModel, IndexesMatchShownNodes) {
   TTreeNodes t;
   TTreeModel model(&t);
   BuildTree(t, "r{a{b} c}");
   TTreeNode* b = Find(t, "b");
+  EXPECT_FALSE(model.IndexOf(b).isValid()) << "a hidden node has no row";
+  t.Select(b);
   QModelIndex ib = model.IndexOf(b);
+  EXPECT_EQ(ib.row(), 2);
   EXPECT_EQ(model.NodeOf(ib), b);
-  EXPECT_EQ(model.NodeOf(ib.parent()), Find(t, "a"));
-  EXPECT_EQ(model.data(model.index(1, 0, model.index(0, 0))).toString(), "c");
+  EXPECT_FALSE(ib.parent().isValid());
+  EXPECT_EQ(model.rowCount(ib), 0);
+  EXPECT_EQ(model.data(model.index(3, 0)).toString(), "c");
 }
 
 TEST(TreeView, SelectionExpansionAndTopItemFollowBothWays) {
@@ -62,17 +125,88 @@ TEST(TreeView, SelectionExpansionAndTopItemFollowBothWays) {
   TTreeNode* b = Find(t, "b");
   t.Select(b);  // core -> view
   EXPECT_EQ(view.Model()->NodeOf(view.currentIndex()), b);
-  EXPECT_TRUE(view.isExpanded(view.Model()->IndexOf(Find(t, "a"))));
+  EXPECT_EQ(Rows(*view.Model()), "r a b c");
   view.setCurrentIndex(view.Model()->IndexOf(Find(t, "c")));  // view -> core
   EXPECT_EQ(t.Selected(), Find(t, "c"));
-  view.collapse(view.Model()->IndexOf(t.Root(0)));
+  // A click on r's button closes it; the core's selection stays where it was.
+  QRect item = view.visualRect(view.Model()->IndexOf(t.Root(0)));
+  QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, item.topLeft() + QPoint(-3, 3));
   EXPECT_FALSE(t.Root(0)->Expanded());
+  EXPECT_EQ(Rows(*view.Model()), "r");
+  EXPECT_EQ(t.Selected(), Find(t, "c"));
+  EXPECT_FALSE(view.currentIndex().isValid());
   t.Expand(t.Root(0), true);
-  EXPECT_TRUE(view.isExpanded(view.Model()->IndexOf(t.Root(0))));
+  EXPECT_EQ(Rows(*view.Model()), "r a b c");
+  EXPECT_EQ(view.Model()->NodeOf(view.currentIndex()), Find(t, "c")) << "shown again";
   // A bulk update resets the model; the view takes the core's state back.
   t.BeginUpdate();
   t.AddChild(t.Root(0), "d");
   t.EndUpdate();
-  EXPECT_TRUE(view.isExpanded(view.Model()->IndexOf(Find(t, "a"))));
+  EXPECT_EQ(Rows(*view.Model()), "r a b c d");
   EXPECT_EQ(view.Model()->NodeOf(view.currentIndex()), Find(t, "c"));
+}
+
+// The keys open and close the current node; a closed branch under the current row takes the
+// current row with it only in the view, never in the core.
+TEST(TreeView, KeysOpenAndCloseNodes) {
+  TTreeNodes t;
+  TTreeView view(&t);
+  view.resize(200, 200);
+  view.show();
+  BuildTree(t, "r{a{b} c}");
+  t.Select(t.Root(0));
+  QTest::keyClick(&view, Qt::Key_Right);
+  EXPECT_EQ(Rows(*view.Model()), "r a c");
+  QTest::keyClick(&view, Qt::Key_Asterisk);
+  EXPECT_EQ(Rows(*view.Model()), "r a b c");
+  QTest::keyClick(&view, Qt::Key_Left);
+  EXPECT_EQ(Rows(*view.Model()), "r");
+  QTest::keyClick(&view, Qt::Key_Plus);
+  EXPECT_EQ(Rows(*view.Model()), "r a b c");
+  QTest::keyClick(&view, Qt::Key_Minus);
+  EXPECT_EQ(Rows(*view.Model()), "r");
+  EXPECT_EQ(t.Selected(), t.Root(0));
+  // A double click on a row opens and closes it too.
+  QPoint at = view.visualRect(view.Model()->IndexOf(t.Root(0))).center();
+  QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, at);
+  EXPECT_TRUE(t.Root(0)->Expanded());
+}
+
+// Laying out nested rows recursed once per level and overflowed the stack near 30,000 levels; the
+// flat rows take any depth a source can have. A million levels open, draw, scroll to the end and
+// close.
+TEST(TreeView, MillionLevelChainOpensDrawsScrollsAndCloses) {
+  TTreeNodes t;
+  TTreeNode* deepest = nullptr;
+  for (int i = 0; i < 1'000'000; ++i) deepest = t.AddChild(deepest, "{");
+  TTreeView view(&t);
+  view.resize(300, 200);
+  view.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  {
+    TTreeUpdate update(t);
+    t.FullExpand();
+    t.Select(t.Root(0));
+  }
+  EXPECT_EQ(view.Model()->rowCount(), 1'000'000);
+  view.viewport()->grab();
+  QTest::keyClick(&view, Qt::Key_End);
+  QApplication::processEvents();
+  EXPECT_EQ(t.Selected(), deepest);
+  const QRect last = view.visualRect(view.currentIndex());
+  EXPECT_TRUE(view.viewport()->rect().intersects(QRect(0, last.top(), 1, last.height())));
+  view.viewport()->grab();  // the rows shown are measured as they are drawn
+  QApplication::processEvents();
+  view.horizontalScrollBar()->setValue(view.horizontalScrollBar()->maximum());
+  QImage image = view.viewport()->grab().toImage();
+
+  const QRect item = view.visualRect(view.currentIndex()) & view.viewport()->rect();
+  ASSERT_FALSE(item.isEmpty()) << "the deepest row's text is scrolled to";
+  EXPECT_LT(CountPixels(image, item, view.palette().color(QPalette::Base).rgb()),
+            item.width() * item.height() / 2)
+      << "and drawn, selected";
+  QTest::keyClick(&view, Qt::Key_Home);
+  QTest::keyClick(&view, Qt::Key_Left);
+  EXPECT_EQ(view.Model()->rowCount(), 1);
+  view.viewport()->grab();
 }

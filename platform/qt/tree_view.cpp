@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -13,6 +14,10 @@
 
 namespace {
 constexpr QRgb kLineColor = 0x808080;  // the classic grey of tree lines and button frames
+// Rows stop moving right at this indentation (about 18,000 levels at the usual indent): deeper
+// levels share the last column, so that every row's text stays inside the widest column the
+// header allows (a million pixels) and can be scrolled to.
+constexpr int64_t kMaxIndentPixels = int64_t{1} << 19;
 
 // The standard item drawing, told only the stretch of a long text that can be seen: laying out a
 // thousand characters of which a hundred show costs most of a repaint.
@@ -26,8 +31,9 @@ class TVisibleTextDelegate : public QStyledItemDelegate {
     QString& text = option->text;
     // The row may reach far beyond the viewport when the view scrolls sideways.
     int room = option->rect.width();
+    // The view moves the item right by its level: where it shows is its visual rectangle.
     if (auto* view = qobject_cast<const QAbstractItemView*>(option->widget))
-      room = std::min(room, view->viewport()->width() - option->rect.left());
+      room = std::min(room, view->viewport()->width() - view->visualRect(index).left());
     if (text.size() <= 32 || room <= 0) return;
     const QFontMetrics& fm = option->fontMetrics;
     int width = 0;
@@ -57,17 +63,12 @@ TTreeView::TTreeView(TTreeNodes* nodes, QWidget* parent)
 
   connect(model_, &TTreeModel::selectionChangedInTree, this, &TTreeView::SyncSelectionFromTree);
   connect(model_, &TTreeModel::topItemChangedInTree, this, &TTreeView::SyncTopItemFromTree);
-  connect(model_, &TTreeModel::expandedChangedInTree, this, &TTreeView::SyncExpandedFromTree);
+  connect(model_, &TTreeModel::rowsChangedInTree, this, &TTreeView::SyncCurrentFromTree);
   connect(model_, &TTreeModel::resetDone, this, &TTreeView::SyncAllFromTree);
   connect(model_, &TTreeModel::viewPropsChanged, this, &TTreeView::ApplyViewProps);
   connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex& cur, const QModelIndex&) { OnCurrentChanged(cur); });
-  connect(this, &QTreeView::expanded, this,
-          [this](const QModelIndex& i) { OnExpandedByView(i, true); });
-  connect(this, &QTreeView::collapsed, this,
-          [this](const QModelIndex& i) { OnExpandedByView(i, false); });
   // Rows that may have been the widest went out of sight for good: measure again.
-  connect(this, &QTreeView::collapsed, this, &TTreeView::ForgetRowWidths);
   connect(model_, &QAbstractItemModel::modelReset, this, &TTreeView::ForgetRowWidths);
   connect(model_, &QAbstractItemModel::rowsRemoved, this, &TTreeView::ForgetRowWidths);
   ApplyViewProps();
@@ -97,7 +98,9 @@ void TTreeView::ApplyViewProps() {
   pal.setColor(QPalette::Text, TColorToQColor(v.Font.Color, base));
   setPalette(pal);
   setIndentation(v.Indent);
-  setRootIsDecorated(v.ShowRoot);
+  // The base class sees flat rows; the root column is this view's own.
+  setRootIsDecorated(false);
+  showRoot_ = v.ShowRoot;
   ForgetRowWidths();
 }
 
@@ -145,6 +148,13 @@ void TTreeView::WidenToRowsShown() {
 
 void TTreeView::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::RightButton) return event->accept();
+  // A press on a button cell opens or closes the node and leaves the selection where it is.
+  if (event->button() == Qt::LeftButton) {
+    if (TTreeNode* node = ButtonAt(event->position().toPoint())) {
+      Toggle(node);
+      return event->accept();
+    }
+  }
   QTreeView::mousePressEvent(event);
 }
 
@@ -155,11 +165,112 @@ void TTreeView::mouseReleaseEvent(QMouseEvent* event) {
 
 void TTreeView::mouseDoubleClickEvent(QMouseEvent* event) {
   if (event->button() == Qt::RightButton) return event->accept();
+  const QPoint at = event->position().toPoint();
+  // Two quick clicks on a button are two clicks; a double click on a row opens or closes it.
+  if (event->button() == Qt::LeftButton && ButtonAt(at)) return mousePressEvent(event);
   QTreeView::mouseDoubleClickEvent(event);
+  TTreeNode* node = GetNodeAt(at);
+  if (event->button() == Qt::LeftButton && node && node->HasChildren() && state() != EditingState &&
+      model_->NodeOf(currentIndex()) == node)
+    Toggle(node);
+}
+
+void TTreeView::keyPressEvent(QKeyEvent* event) {
+  TTreeNode* node = model_->NodeOf(currentIndex());
+  if (node && node->HasChildren()) {
+    switch (event->key()) {
+      case Qt::Key_Plus:
+        nodes_->SetExpanded(node, true);
+        break;
+      case Qt::Key_Minus:
+        nodes_->SetExpanded(node, false);
+        break;
+      case Qt::Key_Asterisk: {
+        // One bulk update: expanding a deep branch node by node would move the rows once a node.
+        TTreeUpdate update(*nodes_);
+        nodes_->Expand(node, true);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  QTreeView::keyPressEvent(event);
+}
+
+// Left closes an open node, Right opens a closed one; otherwise they go to the parent or the
+// first child where the style says so, else the base class scrolls sideways.
+QModelIndex TTreeView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+  TTreeNode* node = model_->NodeOf(currentIndex());
+  if (node && (action == MoveLeft || action == MoveRight)) {
+    const bool intoChildren =
+        style()->styleHint(QStyle::SH_ItemView_ArrowKeysNavigateIntoChildren, nullptr, this);
+    if (action == MoveLeft) {
+      if (node->Expanded()) {
+        nodes_->SetExpanded(node, false);
+        return currentIndex();
+      }
+      if (intoChildren && node->Parent()) return model_->IndexOf(node->Parent());
+    } else if (node->HasChildren()) {
+      if (!node->Expanded()) {
+        nodes_->SetExpanded(node, true);
+        return currentIndex();
+      }
+      if (intoChildren) return model_->IndexOf(node->GetFirstChild());
+    }
+  }
+  return QTreeView::moveCursor(action, modifiers);
+}
+
+void TTreeView::Toggle(TTreeNode* node) {
+  nodes_->SetExpanded(node, !node->Expanded());
+}
+
+int TTreeView::ShownLevel(uint32_t level) const {
+  const int indent = std::max(indentation(), 1);
+  const auto deepest = static_cast<uint32_t>(kMaxIndentPixels / indent);
+  return static_cast<int>(std::min(level, deepest));
+}
+
+// Without root lines the top level has no column of its own.
+int TTreeView::ItemIndent(const TTreeNode* node) const {
+  return (ShownLevel(node->Level()) + (showRoot_ ? 1 : 0)) * std::max(indentation(), 0);
+}
+
+int TTreeView::ColumnLeft(int shownLevel) const {
+  return -horizontalOffset() + (shownLevel - (showRoot_ ? 0 : 1)) * std::max(indentation(), 0);
+}
+
+QRect TTreeView::visualRect(const QModelIndex& index) const {
+  QRect r = QTreeView::visualRect(index);
+  TTreeNode* node = model_->NodeOf(index);
+  return node && r.isValid() ? r.translated(ItemIndent(node), 0) : r;
+}
+
+QModelIndex TTreeView::indexAt(const QPoint& p) const {
+  return QTreeView::indexAt(QPoint(header()->sectionViewportPosition(0), p.y()));
+}
+
+TTreeNode* TTreeView::ButtonAt(const QPoint& p) const {
+  TTreeNode* node = GetNodeAt(p);
+  if (!node || !node->HasChildren() || indentation() <= 0) return nullptr;
+  if (!showRoot_ && node->Level() == 0) return nullptr;
+  const int left = ColumnLeft(ShownLevel(node->Level()));
+  return p.x() >= left && p.x() < left + indentation() ? node : nullptr;
 }
 
 void TTreeView::paintEvent(QPaintEvent* event) {
   WidenToRowsShown();
+  // The level columns that show, for DrawBranches.
+  lastDrawn_ = nullptr;
+  lastRow_ = -1;
+  ancestors_.clear();
+  const int64_t indent = std::max(indentation(), 1);
+  const int64_t skipped = showRoot_ ? 0 : 1;
+  const int64_t left = horizontalOffset();
+  firstColumn_ = static_cast<uint32_t>(skipped + left / indent);
+  lastColumn_ = static_cast<uint32_t>(
+      std::min<int64_t>(skipped + (left + viewport()->width()) / indent, TTreeNode::kMaxLevel));
   if (painter_) {
     const TTreeViewProps& v = nodes_->ViewProps();
     TNodeLook look;
@@ -187,13 +298,21 @@ void TTreeView::paintEvent(QPaintEvent* event) {
 
 void TTreeView::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
                         const QModelIndex& index) const {
-  QTreeView::drawRow(painter, option, index);
   TTreeNode* node = model_->NodeOf(index);
-  if (!painter_ || !node) return;
+  if (!node) return QTreeView::drawRow(painter, option, index);
+  const QRect item = visualRect(index);
+  DrawBranches(painter, QRect(0, item.top(), std::max(item.left(), 0), item.height()), node,
+               index.row());
+  // An item right of the viewport is not drawn: far out, text positions overflow the painter.
+  if (item.left() >= viewport()->width()) return;
+  painter->save();
+  painter->translate(ItemIndent(node), 0);
+  QTreeView::drawRow(painter, option, index);
+  painter->restore();
+  if (!painter_) return;
   // The view writes the text this far inside the item (the style's focus-frame margin plus one);
   // the text rectangle starts one pixel before it.
   const int textMargin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
-  QRect item = visualRect(index);
   TNodeRow row;
   row.Text = node->Text();
   row.HasChildren = node->HasChildren();
@@ -206,49 +325,81 @@ void TTreeView::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
   painter->restore();
 }
 
-void TTreeView::drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const {
-  painter->fillRect(rect, palette().brush(QPalette::Base));
-  TTreeNode* node = model_->NodeOf(index);
+// Rows are drawn top down: the next row's parent is the row before or one of its ancestors, so
+// its ancestors are those of the row before, cut short or with that row added. Only the first row
+// of a repaint (or of a stretch of rows) walks up to the columns in sight.
+void TTreeView::FindAncestors(TTreeNode* node, int row) const {
+  const int64_t first = firstColumn_;
+  const int64_t deepest = std::min<int64_t>(lastColumn_, int64_t{node->Level()} - 1);
+  const size_t size = deepest >= first ? static_cast<size_t>(deepest - first + 1) : 0;
+  if (lastDrawn_ && row == lastRow_ + 1) {
+    if (node->Parent() == lastDrawn_) {
+      if (ancestors_.size() < size) ancestors_.push_back(lastDrawn_);
+    } else {
+      ancestors_.resize(size);
+    }
+  } else {
+    ancestors_.assign(size, nullptr);
+    for (const TTreeNode* a = node->Parent(); a && a->Level() >= first; a = a->Parent()) {
+      const auto at = static_cast<size_t>(a->Level() - first);
+      if (at < size) ancestors_[at] = a;
+    }
+  }
+  lastDrawn_ = node;
+  lastRow_ = row;
+}
+
+void TTreeView::DrawBranches(QPainter* painter, const QRect& rect, TTreeNode* node, int row) const {
+  if (rect.width() > 0) painter->fillRect(rect, palette().brush(QPalette::Base));
   const TTreeViewProps& v = nodes_->ViewProps();
   const int indent = indentation();
-  if (!node || indent <= 0 || (!v.ShowLines && !v.ShowButtons)) return;
-  // Without root lines the top level has no column of its own.
-  const int skipped = rootIsDecorated() ? 0 : 1;
-  const int level = static_cast<int>(node->Level());
+  if (indent <= 0 || (!v.ShowLines && !v.ShowButtons)) return;
+  const uint32_t skipped = showRoot_ ? 0 : 1;
+  const uint32_t level = node->Level();
   if (level < skipped) return;
-  auto columnLeft = [&](int lvl) { return rect.left() + (lvl - skipped) * indent; };
+  const int shown = ShownLevel(level);
   const int top = rect.top();
   const int height = rect.height();
   const int cy = top + height / 2;
-  const int cx = columnLeft(level) + indent / 2;
+  const int own = ColumnLeft(shown);
+  const int cx = own + indent / 2;
+  const bool ownInSight = own < viewport()->width() && own + indent > 0;
 
   if (v.ShowLines) {
     // Dots on a checkerboard anchored to the content, so lines meet across rows and scrolling.
-    painter->setBrushOrigin(rect.left(), -verticalOffset());
+    painter->setBrushOrigin(-horizontalOffset(), -verticalOffset());
     const QBrush dots(QColor(kLineColor), Qt::Dense4Pattern);
     auto vline = [&](int x, int y0, int y1) {
       if (y1 > y0) painter->fillRect(QRect(x, y0, 1, y1 - y0), dots);
     };
-    // A column for every ancestor with a sibling still to come below.
-    int lvl = level - 1;
-    for (TTreeNode* a = node->Parent(); a && lvl >= skipped; a = a->Parent(), --lvl)
-      if (a->GetNextSibling()) vline(columnLeft(lvl) + indent / 2, top, top + height);
+    // A column for every ancestor in sight with a sibling still to come below; deeper levels
+    // than the last column have none.
+    FindAncestors(node, row);
+    const int64_t upTo =
+        std::min<int64_t>(int64_t{shown} - 1, int64_t(ancestors_.size()) + firstColumn_ - 1);
+    for (int64_t lvl = std::max<int64_t>(firstColumn_, skipped); lvl <= upTo; ++lvl) {
+      const TTreeNode* a = ancestors_[lvl - firstColumn_];
+      if (a && a->GetNextSibling())
+        vline(ColumnLeft(static_cast<int>(lvl)) + indent / 2, top, top + height);
+    }
     // The node's own column: up to the parent or previous sibling, on to the next sibling, across
     // to the text. Only the very first node of the tree has nothing above it.
-    if (node->Parent() || node->GetPrevSibling()) vline(cx, top, cy);
-    if (node->GetNextSibling()) vline(cx, cy, top + height);
-    int right = columnLeft(level) + indent;
-    if (right > cx) painter->fillRect(QRect(cx, cy, right - cx, 1), dots);
+    if (ownInSight) {
+      if (node->Parent() || node->GetPrevSibling()) vline(cx, top, cy);
+      if (node->GetNextSibling()) vline(cx, cy, top + height);
+      const int right = own + indent;
+      if (right > cx) painter->fillRect(QRect(cx, cy, right - cx, 1), dots);
+    }
   }
 
-  if (v.ShowButtons && node->HasChildren()) {
+  if (v.ShowButtons && ownInSight && node->HasChildren()) {
     const QRect box(cx - 4, cy - 4, 9, 9);
     painter->fillRect(box, palette().brush(QPalette::Base));
     painter->setPen(QColor(kLineColor));
     painter->drawRect(box.adjusted(0, 0, -1, -1));
     painter->setPen(palette().color(QPalette::Text));
     painter->drawLine(cx - 2, cy, cx + 2, cy);
-    if (!isExpanded(index)) painter->drawLine(cx, cy - 2, cx, cy + 2);
+    if (!node->Expanded()) painter->drawLine(cx, cy - 2, cx, cy + 2);
   }
 }
 
@@ -274,37 +425,29 @@ void TTreeView::SyncTopItemFromTree() {
   syncing_ = false;
 }
 
-void TTreeView::SyncExpandedFromTree(TTreeNode* node) {
+void TTreeView::SyncCurrentFromTree() {
   if (syncing_) return;
+  const QModelIndex i = model_->IndexOf(nodes_->Selected());
+  if (i == currentIndex()) return;
   syncing_ = true;
-  setExpanded(model_->IndexOf(node), node->Expanded());
+  if (i.isValid())
+    selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect);
+  else
+    selectionModel()->clear();
   syncing_ = false;
 }
 
-// After a reset the view has forgotten every expanded row. Deepest first, so that each call finds
-// its row hidden and costs only a set insertion; the top-level rows then lay out once each.
 void TTreeView::SyncAllFromTree() {
-  syncing_ = true;
-  for (uint32_t i = nodes_->Count(); i-- > 0;) {
-    TTreeNode* n = nodes_->At(i);
-    if (n->Expanded()) setExpanded(model_->IndexOf(n), true);
-  }
-  syncing_ = false;
   SyncSelectionFromTree();
   SyncTopItemFromTree();
 }
 
+// While rows come and go the base class may move the current row on its own: the selection is
+// the core's, taken back afterwards.
 void TTreeView::OnCurrentChanged(const QModelIndex& current) {
-  if (syncing_) return;
+  if (syncing_ || model_->Changing()) return;
   syncing_ = true;
   nodes_->Select(model_->NodeOf(current));
-  syncing_ = false;
-}
-
-void TTreeView::OnExpandedByView(const QModelIndex& index, bool expanded) {
-  if (syncing_) return;
-  syncing_ = true;
-  nodes_->SetExpanded(model_->NodeOf(index), expanded);
   syncing_ = false;
 }
 

@@ -1,5 +1,8 @@
 // The tree view of the main window: a QTreeView over TTreeModel that keeps the core's selection,
-// expanded flags and top item in step with what the user does, both ways.
+// expanded flags and top item in step with what the user does, both ways. The model hands the
+// view the shown nodes as a flat list; the view indents each row by its level and draws the
+// lines and +/- buttons itself, and expands and collapses through the core, so that no step of
+// laying out, drawing or scrolling walks the tree level by level.
 #pragma once
 
 #include <QColor>
@@ -9,6 +12,7 @@
 #include <QTreeView>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "platform/qt/tree_model.h"
 
@@ -68,6 +72,13 @@ class TTreeView : public QTreeView {
   // drawing.
   void SetRowPainter(std::unique_ptr<TRowPainter> painter);
   TRowPainter* RowPainter() const { return painter_.get(); }
+  // The row's item, right of its level's indentation.
+  QRect visualRect(const QModelIndex& index) const override;
+  // The row at the point's height, wherever the point is across (items sit right of the base
+  // class's column by their indentation).
+  QModelIndex indexAt(const QPoint& p) const override;
+  // The node whose +/- button cell (its own column, as high as its row) holds the point, or null.
+  TTreeNode* ButtonAt(const QPoint& p) const;
   // Node texts show as other characters now (the text mode changed): the rows are laid out and
   // measured again.
   void ShownTextsChanged();
@@ -81,18 +92,31 @@ class TTreeView : public QTreeView {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  // +, - and * expand, collapse and expand a whole branch; Left and Right also collapse and expand.
+  void keyPressEvent(QKeyEvent* event) override;
+  QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
   void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
-  // The classic look: dotted lines to siblings and parent, +/- boxes, each switchable.
-  void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override;
+  // The rows are flat to the base class: it has no branches to draw.
+  void drawBranches(QPainter*, const QRect&, const QModelIndex&) const override {}
 
  private:
   void SyncSelectionFromTree();
+  // After rows came or went: the current row is the selected node's again, without scrolling.
+  void SyncCurrentFromTree();
   void SyncTopItemFromTree();
-  void SyncExpandedFromTree(TTreeNode* node);
   void SyncAllFromTree();
   void OnCurrentChanged(const QModelIndex& current);
-  void OnExpandedByView(const QModelIndex& index, bool expanded);
+  void Toggle(TTreeNode* node);
+  // Level columns: the indentation of a node's item, the left edge of a level's column.
+  int ShownLevel(uint32_t level) const;
+  int ItemIndent(const TTreeNode* node) const;
+  int ColumnLeft(int shownLevel) const;
+  // The classic look: dotted lines to siblings and parent, +/- boxes, each switchable; only the
+  // columns inside the viewport are drawn.
+  void DrawBranches(QPainter* painter, const QRect& rect, TTreeNode* node, int row) const;
+  // The ancestors of the node (at `row`) at the level columns in sight, into ancestors_.
+  void FindAncestors(TTreeNode* node, int row) const;
   void RecordTopItem();
   // The column is as wide as the widest row seen on screen (at least the viewport), so the view
   // scrolls sideways to it; only the rows shown are measured, never the whole tree.
@@ -103,6 +127,13 @@ class TTreeView : public QTreeView {
   TTreeNodes* nodes_;
   TTreeModel* model_;
   bool syncing_ = false;
+  bool showRoot_ = true;
+  // The level columns in sight during one repaint, and the ancestors at those levels of the node
+  // drawn last (ancestors_[level - firstColumn_]).
+  mutable uint32_t firstColumn_ = 0, lastColumn_ = 0;
+  mutable const TTreeNode* lastDrawn_ = nullptr;
+  mutable int lastRow_ = -1;
+  mutable std::vector<const TTreeNode*> ancestors_;
   int widestRow_ = 0;
   std::unique_ptr<TRowPainter> painter_;  // null while node text is drawn plainly
   TTreeDrag* drag_;
