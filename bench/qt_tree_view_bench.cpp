@@ -1,8 +1,12 @@
 // The tree view over a million nodes: first paint after loading, after expanding everything, and
-// after jumping to the middle.
+// after jumping to the middle; and a chain nested a million levels deep opened, scrolled to its
+// end and closed (peak memory of the process as a counter).
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <QApplication>
+#include <QKeyEvent>
 #include <QPixmap>
 #include <cstdlib>
 
@@ -86,6 +90,78 @@ void BM_JumpToMiddleAndPaint(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_JumpToMiddleAndPaint)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+struct DeepChain {
+  static constexpr int kDepth = 1000000;
+  TTreeNodes nodes;
+  TTreeView view{&nodes};
+  DeepChain() {
+    TTreeNode* n = nullptr;
+    for (int i = 0; i < kDepth; ++i) n = nodes.AddChild(n, "{");
+    nodes.Select(nodes.Root(0));
+    view.resize(800, 600);
+    view.show();
+    view.grab();
+  }
+  void SetAllExpanded(bool expand) {
+    TTreeUpdate update(nodes);
+    if (expand)
+      nodes.FullExpand();
+    else
+      nodes.FullCollapse();
+  }
+};
+
+double PeakMiB() {
+  rusage ru{};
+  getrusage(RUSAGE_SELF, &ru);
+  return double(ru.ru_maxrss) / 1024;
+}
+
+// "Развернуть" of everything on a chain a million levels deep, then the first paint.
+void BM_DeepChainExpandAllAndPaint(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    DeepChain c;
+    state.ResumeTiming();
+    c.SetAllExpanded(true);
+    QPixmap p = c.view.grab();
+    benchmark::DoNotOptimize(p.width());
+  }
+  state.counters["peak_MiB"] = PeakMiB();
+}
+BENCHMARK(BM_DeepChainExpandAllAndPaint)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The End key on the open chain (the deepest row selected and scrolled to), then a paint.
+void BM_DeepChainEndKeyAndPaint(benchmark::State& state) {
+  DeepChain c;
+  c.SetAllExpanded(true);
+  c.view.grab();
+  for (auto _ : state) {
+    QKeyEvent home(QEvent::KeyPress, Qt::Key_Home, Qt::NoModifier);
+    QApplication::sendEvent(&c.view, &home);
+    QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
+    QApplication::sendEvent(&c.view, &end);
+    QPixmap p = c.view.grab();
+    benchmark::DoNotOptimize(p.width());
+  }
+}
+BENCHMARK(BM_DeepChainEndKeyAndPaint)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// "Свернуть" of everything on the open chain, then a paint.
+void BM_DeepChainCollapseAllAndPaint(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    DeepChain c;
+    c.SetAllExpanded(true);
+    c.view.grab();
+    state.ResumeTiming();
+    c.SetAllExpanded(false);
+    QPixmap p = c.view.grab();
+    benchmark::DoNotOptimize(p.width());
+  }
+}
+BENCHMARK(BM_DeepChainCollapseAllAndPaint)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 
