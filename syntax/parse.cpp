@@ -175,5 +175,6 @@ TStatus TParse::LoadSyntaxFile(const char* fileName) {
     Clear();
     return TStatus(TStatusKind::skOutOfMemory, "out of memory");
   }
+  loadedOnce_ = true;
   return TStatus::Ok();
 }

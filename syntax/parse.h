@@ -90,6 +90,9 @@ class TParse {
   // a folder, device or FIFO, skOpenFailed), skReadFailed, skBadFormat when the file holds no
   // complete rule, skOutOfMemory. A null name is skNotFound and changes nothing.
   TStatus LoadSyntaxFile(const char* fileName);
+  // Whether a syntax file has loaded at least once: from then on sources may be loaded, even
+  // after a later load failed and emptied the rules. Neither a failure nor Clear takes it back.
+  bool LoadedOnce() const { return loadedOnce_; }
 
   // Source scanning: OpenSource, NextToken until srEnd, CloseSource. OpenSource resets the scan
   // state and takes the rule list as it is at that moment; rules of Length 0 never match.
@@ -165,4 +168,5 @@ class TParse {
 
   struct Impl;
   std::unique_ptr<Impl> impl_;
+  bool loadedOnce_ = false;
 };

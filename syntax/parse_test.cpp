@@ -233,6 +233,24 @@ TEST_F(LoadSyntaxTest, ClearReturnsToEmpty) {
   ExpectEmpty();
 }
 
+// "&Загрузка" reads this: off until the first successful load, then on through failed loads
+// (which empty the rules) and Clear.
+TEST_F(LoadSyntaxTest, LoadedOnceFromTheFirstSuccessOn) {
+  const std::string missing = Path("missing.sss");
+  EXPECT_FALSE(parse.LoadedOnce());
+  EXPECT_FALSE(parse.LoadSyntax(missing.c_str()));
+  EXPECT_FALSE(Load(kWideHeader));  // no complete rule
+  EXPECT_FALSE(parse.LoadSyntax(nullptr));
+  EXPECT_FALSE(parse.LoadedOnce());
+  LoadRules(parse, BraceRules());
+  EXPECT_TRUE(parse.LoadedOnce());
+  EXPECT_FALSE(parse.LoadSyntax(missing.c_str()));
+  ExpectEmpty();
+  EXPECT_TRUE(parse.LoadedOnce());
+  parse.Clear();
+  EXPECT_TRUE(parse.LoadedOnce());
+}
+
 // Random and mutated files: never a crash, and what loads is consistent and bounded by the file.
 TEST_F(LoadSyntaxTest, RandomBytesLoadSafely) {
   std::mt19937 rng(12345);

@@ -40,7 +40,7 @@ void TRamulixcn::N5Click(QObject* Sender) {
   OpenDialog2.Title = QStringLiteral("Выбрать файл");
   OpenDialog2.Filter = QStringLiteral("Любой файл (*.*)|*.*");
   OpenDialog2.InitialDir = QStringLiteral(".");
-  if (N5->isEnabled() && (!Sender || OpenDialog2.Execute(this))) {
+  if (Parse.LoadedOnce() && (!Sender || OpenDialog2.Execute(this))) {
     TStatusProgress progress(*this, kLoadProgressRest);
     TBuildHooks hooks;
     hooks.Progress = [&](double fraction) { progress.Show(fraction * 100); };

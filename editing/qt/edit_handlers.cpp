@@ -35,16 +35,21 @@ class TKeyPressFilter : public QObject {
 
 void TRamulixcn::SetUpNodeEditing() {
   // The view's own delegate keeps drawing the rows.
-  NodeEditor = new TNodeEditDelegate(TreeView1->Model(), TreeView1->itemDelegate(), TreeView1);
+  NodeEditor = new TNodeEditDelegate(TreeView1->itemDelegate(), TreeView1);
   NodeEditor->Editing = [this] {
     bool allow = true;
     TreeView1Editing(TreeView1, Nodes.Selected(), allow);
     return allow;
   };
-  NodeEditor->Store = [this](TTreeNode* node, std::string_view text) {
-    TStepGuard step(&History, kStepEditText);
-    StoreEditedText(Nodes, node, text);
-  };
+  // Every edit of a node's text, from the editor or through the model, is one guarded step.
+  TreeView1->Model()->SetStoreText([this](TTreeNode* node, std::string_view text) {
+    bool stored = false;
+    GuardCommand(QString::fromUtf8(kStepEditText.data(), qsizetype(kStepEditText.size())), [&] {
+      TStepGuard step(&History, kStepEditText);
+      stored = StoreEditedText(Nodes, node, text);
+    });
+    return stored;
+  });
   TreeView1->setItemDelegate(NodeEditor);
   // Label editing: a click on the selected node's text opens the editor too.
   TreeView1->setEditTriggers(QAbstractItemView::SelectedClicked);

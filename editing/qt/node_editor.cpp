@@ -4,10 +4,8 @@
 #include <QLineEdit>
 #include <limits>
 
-#include "editing/node_commands.h"
 #include "platform/qt/code_page_edit.h"
 #include "platform/qt/qt_text.h"
-#include "platform/qt/tree_model.h"
 
 QString Cp1251RefusalText(const QString& text) {
   return CodePageRefusalText(text, QStringLiteral("текст узла с ним не сохранить"));
@@ -21,9 +19,8 @@ void TCp1251Validator::fixup(QString& text) const {
   if (Refused) Refused(Cp1251RefusalText(text));
 }
 
-TNodeEditDelegate::TNodeEditDelegate(TTreeModel* model, QAbstractItemDelegate* drawing,
-                                     QObject* parent)
-    : QStyledItemDelegate(parent), model_(model), drawing_(drawing) {}
+TNodeEditDelegate::TNodeEditDelegate(QAbstractItemDelegate* drawing, QObject* parent)
+    : QStyledItemDelegate(parent), drawing_(drawing) {}
 
 void TNodeEditDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                               const QModelIndex& index) const {
@@ -84,28 +81,22 @@ bool TNodeEditDelegate::EndEdit() {
 
 void TNodeEditDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
   auto* e = qobject_cast<QLineEdit*>(editor);
-  TTreeNode* node = model_->NodeOf(index);
-  if (!e || !node) return;
-  e->setText(ShownQString(node->Text()));
+  if (!e) return;
+  // The whole text: what the row shows may be only its beginning.
+  e->setText(index.data(Qt::EditRole).toString());
   e->setModified(false);
 }
 
-void TNodeEditDelegate::setModelData(QWidget* editor, QAbstractItemModel*,
+void TNodeEditDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
                                      const QModelIndex& index) const {
   auto* e = qobject_cast<QLineEdit*>(editor);
-  TTreeNode* node = model_->NodeOf(index);
   // Untouched: the node keeps its bytes as they are, whatever the editor made of them.
-  if (!e || !node || !e->isModified()) return;
-  std::string bytes;
-  if (!TypedBytes(e->text(), bytes)) {
+  if (!e || !model || !e->isModified()) return;
+  if (FirstTypedCharacterWithoutBytes(e->text()) >= 0) {
     Report(e, Cp1251RefusalText(e->text()));
     return;
   }
-  if (bytes == node->Text()) return;
-  if (Store)
-    Store(node, bytes);
-  else
-    StoreEditedText(*model_->Nodes(), node, bytes);
+  model->setData(index, e->text(), Qt::EditRole);
 }
 
 void TNodeEditDelegate::Report(QLineEdit* editor, const QString& message) const {

@@ -9,11 +9,6 @@
 #include <QStyledItemDelegate>
 #include <QValidator>
 #include <functional>
-#include <string_view>
-
-#include "platform/tree_nodes.h"
-
-class TTreeModel;
 
 // The message shown when text holds a character outside code page 1251 ("" when it holds none).
 QString Cp1251RefusalText(const QString& text);
@@ -30,18 +25,16 @@ class TCp1251Validator : public QValidator {
   std::function<void(const QString&)> Refused;
 };
 
-// Edits node texts; drawing and row sizes stay with `drawing` (the view's own delegate) when
-// one is given.
+// Edits node texts through the model: the editor starts from the edit text and a confirmed text
+// goes to setData, which stores it with the model's store (platform/qt/tree_model.h). Drawing
+// and row sizes stay with `drawing` (the view's own delegate) when one is given.
 class TNodeEditDelegate : public QStyledItemDelegate {
   Q_OBJECT
  public:
-  TNodeEditDelegate(TTreeModel* model, QAbstractItemDelegate* drawing = nullptr,
-                    QObject* parent = nullptr);
+  explicit TNodeEditDelegate(QAbstractItemDelegate* drawing = nullptr, QObject* parent = nullptr);
 
   // Asked before every edit starts (the form's OnEditing); an edit it refuses never opens.
   std::function<bool()> Editing;
-  // Stores a confirmed text that differs from the node's; by default StoreEditedText.
-  std::function<void(TTreeNode* node, std::string_view text)> Store;
   // Told the message of a refused text; by default shown as a tool tip at the editor.
   std::function<void(const QString&)> Refused;
 
@@ -54,7 +47,7 @@ class TNodeEditDelegate : public QStyledItemDelegate {
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                         const QModelIndex& index) const override;
   void setEditorData(QWidget* editor, const QModelIndex& index) const override;
-  // Stores the confirmed text with StoreEditedText; an untouched editor stores nothing.
+  // Hands the confirmed text to model->setData; an untouched editor hands over nothing.
   void setModelData(QWidget* editor, QAbstractItemModel* model,
                     const QModelIndex& index) const override;
   void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
@@ -68,7 +61,6 @@ class TNodeEditDelegate : public QStyledItemDelegate {
 
  private:
   void Report(QLineEdit* editor, const QString& message) const;
-  TTreeModel* model_;
   QAbstractItemDelegate* drawing_;
   mutable QPointer<QLineEdit> open_;
 };

@@ -24,7 +24,12 @@ class NodeEditor : public testing::Test {
  protected:
   void SetUp() override {
     BuildTree(t, "r{a b}");
-    delegate = new TNodeEditDelegate(view.Model(), view.itemDelegate(), &view);
+    delegate = new TNodeEditDelegate(view.itemDelegate(), &view);
+    // What the window installs, without its step and guard.
+    view.Model()->SetStoreText([this](TTreeNode* n, std::string_view text) {
+      ++stores;
+      return StoreEditedText(t, n, text);
+    });
     delegate->Editing = [this] { return TreeView1Editing(t); };
     delegate->Refused = [this](const QString& m) { messages << m; };
     view.setItemDelegate(delegate);
@@ -48,6 +53,7 @@ class NodeEditor : public testing::Test {
   View view{&t};
   TNodeEditDelegate* delegate;
   QStringList messages;
+  int stores = 0;
 };
 
 TEST_F(NodeEditor, RefusedOnSourceRootsAndWithoutSelection) {
@@ -70,6 +76,21 @@ TEST_F(NodeEditor, UntouchedEditKeepsEveryByte) {
   Confirm(e);
   EXPECT_FALSE(Editing());
   EXPECT_EQ(t.Selected()->Text(), bytes);
+  EXPECT_EQ(stores, 0);
+}
+
+// A confirmed text reaches the tree through the model's store; without a store the model is not
+// editable and no editor opens.
+TEST_F(NodeEditor, EditsGoThroughTheModelsStore) {
+  QLineEdit* e = Edit();
+  ASSERT_NE(e, nullptr);
+  e->setText("x");
+  e->setModified(true);
+  Confirm(e);
+  EXPECT_EQ(t.Selected()->Text(), "x");
+  EXPECT_EQ(stores, 1);
+  view.Model()->SetStoreText({});
+  EXPECT_EQ(Edit(), nullptr);
 }
 
 // On an empty node only the frame shows that editing has started.
@@ -171,7 +192,7 @@ TEST(NodeEditDelegate, LeavesDrawingToTheViewsDelegate) {
   TTreeNodes t;
   BuildTree(t, "r s");
   TTreeView view(&t);
-  view.setItemDelegate(new TNodeEditDelegate(view.Model(), &drawing, &view));
+  view.setItemDelegate(new TNodeEditDelegate(&drawing, &view));
   view.resize(200, 100);
   view.grab();
   EXPECT_EQ(drawing.painted, 2);

@@ -68,8 +68,20 @@ QVariant TTreeModel::data(const QModelIndex& index, int role) const {
 
 Qt::ItemFlags TTreeModel::flags(const QModelIndex& index) const {
   if (!index.isValid()) return Qt::ItemIsDropEnabled;
-  return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsDragEnabled |
-         Qt::ItemIsDropEnabled | Qt::ItemNeverHasChildren;
+  Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled |
+                    Qt::ItemIsDropEnabled | Qt::ItemNeverHasChildren;
+  if (storeText_) f |= Qt::ItemIsEditable;
+  return f;
+}
+
+bool TTreeModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  TTreeNode* n = NodeOf(index);
+  if (!n || !storeText_ || role != Qt::EditRole || !value.canConvert<QString>()) return false;
+  std::string bytes;
+  if (!TypedBytes(value.toString(), bytes)) return false;
+  if (bytes == n->Text()) return true;
+  // The tree announces the change itself (NodeChanged), which becomes dataChanged.
+  return storeText_(n, bytes);
 }
 
 void TTreeModel::InsertShown(size_t row, const std::vector<TTreeNode*>& nodes) {

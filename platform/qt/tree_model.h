@@ -5,6 +5,8 @@
 #pragma once
 
 #include <QAbstractItemModel>
+#include <functional>
+#include <string_view>
 
 #include "platform/tree_nodes.h"
 #include "platform/visible_rows.h"
@@ -20,6 +22,12 @@ class TTreeModel : public QAbstractItemModel, public TTreeObserver {
   QModelIndex IndexOf(const TTreeNode* node) const;
   TTreeNode* NodeOf(const QModelIndex& index) const;
 
+  // Stores an edited node text (bytes); false when the edit is refused. The window installs one
+  // that runs its edit command, so that an edit through setData is undone and guarded as any
+  // other; items are editable only while one is set.
+  using TStoreText = std::function<bool(TTreeNode* node, std::string_view text)>;
+  void SetStoreText(TStoreText store) { storeText_ = std::move(store); }
+
   QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
   QModelIndex parent(const QModelIndex& child) const override;
   int rowCount(const QModelIndex& parent = {}) const override;
@@ -30,6 +38,9 @@ class TTreeModel : public QAbstractItemModel, public TTreeObserver {
   // Rows are being inserted, removed or moved: a view's current row may move meanwhile, which is
   // not the user's choice.
   bool Changing() const { return changing_ > 0; }
+  // EditRole only: the text as typed, turned into bytes in the current text mode; false without
+  // a store, for a text with a character that has no bytes, or when the store refuses it.
+  bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
  signals:
   void selectionChangedInTree();
@@ -61,4 +72,5 @@ class TTreeModel : public QAbstractItemModel, public TTreeObserver {
   TTreeNodes* nodes_;
   TVisibleRows rows_;
   int changing_ = 0;
+  TStoreText storeText_;
 };

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QScrollBar>
 #include <QTest>
+#include <QSignalSpy>
 #include <cstring>
 #include <new>
 
@@ -114,6 +115,40 @@ TEST(TreeModel, IndexesMatchShownNodes) {
   EXPECT_FALSE(ib.parent().isValid());
   EXPECT_EQ(model.rowCount(ib), 0);
   EXPECT_EQ(model.data(model.index(3, 0)).toString(), "c");
+}
+
+// Edits reach the tree only through the store the window installs: without one no item is
+// editable and setData refuses; with one, typed text becomes bytes, the store decides, and the
+// tree's own change notice tells the views.
+TEST(TreeModel, StoresEditsThroughItsStoreOnly) {
+  TTreeNodes t;
+  TTreeModel model(&t);
+  QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+  BuildTree(t, "r{a b}");
+  t.Expand(t.Root(0), false);
+  const QModelIndex a = model.IndexOf(Find(t, "a"));
+  EXPECT_FALSE(model.flags(a) & Qt::ItemIsEditable);
+  EXPECT_FALSE(model.setData(a, "x"));
+
+  std::vector<std::string> stored;
+  model.SetStoreText([&](TTreeNode* n, std::string_view text) {
+    if (!n->Parent()) return false;  // as a source root refuses
+    stored.emplace_back(text);
+    t.SetText(n, std::string(text));
+    return true;
+  });
+  EXPECT_TRUE(model.flags(a) & Qt::ItemIsEditable);
+  QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+  EXPECT_TRUE(model.setData(a, QString::fromUtf16(u"я x")));
+  EXPECT_EQ(Find(t, "\xFF x"), model.NodeOf(a));
+  EXPECT_EQ(changed.count(), 1);
+  EXPECT_EQ(model.data(a, Qt::EditRole).toString(), QString::fromUtf16(u"я x"));
+  EXPECT_TRUE(model.setData(a, QString::fromUtf16(u"я x")));  // the same text: nothing to store
+  EXPECT_FALSE(model.setData(a, QString::fromUtf16(u"中")));  // no byte for it
+  EXPECT_FALSE(model.setData(a, "y", Qt::DisplayRole));
+  EXPECT_FALSE(model.setData(model.IndexOf(t.Root(0)), "z"));  // refused by the store
+  EXPECT_EQ(stored, std::vector<std::string>{"\xFF x"});
+  EXPECT_EQ(changed.count(), 1);
 }
 
 TEST(TreeView, SelectionExpansionAndTopItemFollowBothWays) {

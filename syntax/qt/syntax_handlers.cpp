@@ -10,12 +10,12 @@ void TRamulixcn::N4Click(QObject* Sender) {
     OpenDialog1.InitialDir = QStringLiteral(".");
     if (!OpenDialog1.Execute(this)) return;
   }
-  // A failed load empties the rules but leaves "&Загрузка" as it was.
   TStatus s = Parse.LoadSyntaxFile(OpenDialog1.FileName.c_str());
-  if (s) {
-    N5->setEnabled(true);
-    ToolButton4->setEnabled(true);
-  } else if (s.Kind() == TStatusKind::skNotRegular) {
+  // "&Загрузка" shows the core's fact: on from the first successful load, which a failed load
+  // (emptying the rules) does not take back.
+  N5->setEnabled(Parse.LoadedOnce());
+  ToolButton4->setEnabled(Parse.LoadedOnce());
+  if (s.Kind() == TStatusKind::skNotRegular) {
     // Other failures stay silent; this one is told, as for a source.
     ReportNotRegular(OpenDialog1.FileName);
   }

@@ -58,4 +58,16 @@ TEST_F(SyntaxCommandTest, FailedFirstLoadLeavesLoadDisabled) {
   EXPECT_FALSE(w.ToolButton4->isEnabled());
 }
 
+// "&Загрузка" asks the core whether a syntax has loaded, not its own enabled flag.
+TEST_F(SyntaxCommandTest, SourceLoadWaitsForTheCoreNotForTheItem) {
+  w.OpenDialog2.FileName = WriteFile("b.c", "a\n");
+  w.N5->setEnabled(true);
+  w.N5Click(nullptr);
+  EXPECT_EQ(w.Nodes.RootCount(), 0u);
+  choice = Path("a.sss");
+  w.N4->trigger();
+  w.N5Click(nullptr);
+  EXPECT_EQ(w.Nodes.RootCount(), 1u);
+}
+
 }  // namespace
