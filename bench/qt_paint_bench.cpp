@@ -1,11 +1,14 @@
 // Painting a screenful of the tree with long lines: 1,000-byte node texts, 200 painted rules,
 // rendered offscreen into an image. Plain view drawing against syntax-coloured drawing, and rows
 // with Cyrillic UTF-8 in them shown through code page 1251 (a glyph per byte) against UTF-8.
+// Then a screenful with one 64 MB line among short ones: a repaint must cost what is seen, plain
+// or coloured, in either text mode, selected, and scrolled sideways as far as the view goes.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QScrollBar>
 #include <cstdlib>
 
 #include "bench/highlight_shape.h"
@@ -66,6 +69,62 @@ BENCHMARK_CAPTURE(BM_PaintScreenful, cyrillic_cp1251, true, 0.8f, true, TTextMod
 BENCHMARK_CAPTURE(BM_PaintScreenful, cyrillic_utf8, true, 0.8f, true, TTextMode::Utf8)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PaintScreenful, plain_cyrillic_utf8, false, 1.0f, true, TTextMode::Utf8)
+    ->Unit(benchmark::kMillisecond);
+
+// One 64 MB line (C-like tokens; in UTF-8 also Cyrillic words and a few bytes that are not UTF-8)
+// as the first child, 60 short lines after it.
+struct HugeLineFixture {
+  TTreeNodes nodes;
+  TTreeView view{&nodes};
+  TParse parse;
+  float scale = 1.0f;
+  QImage image;
+
+  HugeLineFixture(bool highlight, bool utf8, bool selected, bool scrolled) {
+    SetRules(parse, HeavyPaintedRules(200));
+    TTreeNode* root = nodes.AddChild(nullptr, "huge.c");
+    std::string line = HeavyLine(size_t(64) << 20, 7);
+    for (size_t at = 0; utf8 && at + 64 < line.size(); at += 4096)
+      line.replace(at, 9, " \xD0\xBF\xD1\x80\xD0\xB8\xFF ");
+    TTreeNode* huge = nodes.AddChild(root, line);
+    for (uint32_t i = 0; i < 60; ++i) nodes.AddChild(root, HeavyLine(80, i + 1));
+    nodes.Expand(root, false);
+    nodes.Select(selected ? huge : root);
+    if (highlight) view.SetRowPainter(std::make_unique<TNodePainter>(&parse, &scale));
+    view.resize(1024, 768);
+    view.show();
+    image = QImage(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    Paint();  // lays the column out to the widest row shown
+    QApplication::processEvents();
+    if (scrolled) view.horizontalScrollBar()->setValue(view.horizontalScrollBar()->maximum());
+  }
+  void Paint() {
+    QPainter p(&image);
+    view.viewport()->render(&p);
+  }
+};
+
+void BM_PaintHugeLine(benchmark::State& state, bool highlight, TTextMode mode, bool selected,
+                      bool scrolled) {
+  SetTextMode(mode);
+  HugeLineFixture f(highlight, mode == TTextMode::Utf8, selected, scrolled);
+  f.Paint();
+  for (auto _ : state) f.Paint();
+  SetTextMode(TTextMode::Cp1251);
+  state.counters["scrolled_px"] = f.view.horizontalScrollBar()->value();
+}
+BENCHMARK_CAPTURE(BM_PaintHugeLine, plain, false, TTextMode::Cp1251, false, false)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PaintHugeLine, coloured, true, TTextMode::Cp1251, false, false)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PaintHugeLine, coloured_utf8, true, TTextMode::Utf8, false, false)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PaintHugeLine, selected_utf8, true, TTextMode::Utf8, true, false)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PaintHugeLine, coloured_scrolled_to_end, true, TTextMode::Cp1251, false, true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PaintHugeLine, selected_utf8_scrolled_to_end, true, TTextMode::Utf8, true,
+                  true)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -149,3 +149,28 @@ bool DisplayToBytes(std::u16string_view text, TTextMode mode, std::string& out) 
   }
   return true;
 }
+
+std::string_view ShownPart(std::string_view text, TTextMode mode, size_t most) {
+  if (text.size() <= most) return text;
+  size_t cut = most;
+  if (mode == TTextMode::Utf8) {
+    // Back to the first byte of a valid character that runs past the cut; invalid bytes show one
+    // by one, so a cut among them changes nothing.
+    auto continuation = [&](size_t i) { return (uint8_t(text[i]) & 0xC0) == 0x80; };
+    size_t k = cut;
+    while (k > 0 && cut - k < 3 && continuation(k)) --k;
+    char32_t code;
+    if (k < cut && !continuation(k) && Utf8SequenceAt(text, k, code) > cut - k) cut = k;
+  }
+  // An escape starts at a backslash that follows an even run of backslashes.
+  for (size_t j = cut; j-- > 0 && cut - j <= 3;) {
+    if (text[j] != '\\') continue;
+    size_t run = 0;
+    while (run < j && text[j - run - 1] == '\\') ++run;
+    if (run % 2 != 0) continue;
+    const size_t length = text[j + 1] == '\\' ? 2 : text[j + 1] == 'x' ? 4 : 1;
+    if (j + length > cut) cut = j;
+    break;
+  }
+  return text.substr(0, cut);
+}

@@ -43,6 +43,20 @@ inline std::u16string BytesToDisplay(std::string_view bytes) {
   return BytesToDisplay(bytes, CurrentTextMode());
 }
 
+// The most bytes of a node text that the tree shows: several times the widest screen in the
+// narrowest font, so that a row costs what can be seen of it, however long its line (a node may
+// hold megabytes). Editing and copying take the whole text.
+inline constexpr size_t kShownTextBytes = 64 * 1024;
+
+// The beginning of text that is shown: all of it up to `most` bytes, else at most `most` bytes,
+// cut before a character that would not be whole in `mode` and before an escape of the node text
+// codec (a doubled backslash, or a backslash, "x" and two hex digits) that would not, so that the
+// part shows as the same characters as the beginning of the whole text.
+std::string_view ShownPart(std::string_view text, TTextMode mode, size_t most = kShownTextBytes);
+inline std::string_view ShownPart(std::string_view text) {
+  return ShownPart(text, CurrentTextMode());
+}
+
 // Index of the first UTF-16 unit of `text` that has no bytes in `mode`, or npos.
 size_t FirstUnitWithoutBytes(std::u16string_view text, TTextMode mode);
 

@@ -93,3 +93,39 @@ TEST(ShownText, TypingTurnsCharactersIntoBytesOfTheMode) {
   EXPECT_EQ(FirstUnitWithoutBytes(lone, TTextMode::Utf8), 1u);
   EXPECT_FALSE(DisplayToBytes(lone, TTextMode::Utf8, out));
 }
+
+// What the tree shows of a long text: a bounded beginning that ends at a whole character of the
+// mode and never inside an escape.
+TEST(ShownText, ShownPartEndsAtAWholeCharacter) {
+  const std::string privet = "ab\xD0\xBF\xD1\x80\xD0\xB8";  // "ab" and "при" in UTF-8
+  const struct {
+    std::string Bytes;
+    TTextMode Mode;
+    size_t Most;
+    std::string Part;
+  } cases[] = {
+      {"abc", TTextMode::Utf8, 3, "abc"},
+      {"abcdef", TTextMode::Cp1251, 4, "abcd"},
+      {privet, TTextMode::Utf8, 3, "ab"},
+      {privet, TTextMode::Utf8, 4, "ab\xD0\xBF"},
+      {privet, TTextMode::Cp1251, 3, "ab\xD0"},
+      {"a\xF0\x9F\x98\x80z", TTextMode::Utf8, 4, "a"},
+      {"a\x80\x80\x80\x80\x80", TTextMode::Utf8, 3, "a\x80\x80"},  // invalid bytes show singly
+      {"a\xD0\xD0z", TTextMode::Utf8, 2, "a\xD0"},
+      {"ab\\x0Acd", TTextMode::Cp1251, 3, "ab"},
+      {"ab\\x0Acd", TTextMode::Utf8, 5, "ab"},
+      {"ab\\x0Acd", TTextMode::Cp1251, 6, "ab\\x0A"},
+      {"a\\\\b", TTextMode::Cp1251, 2, "a"},
+      {"a\\\\b", TTextMode::Cp1251, 3, "a\\\\"},
+      {"\\\\\\x41", TTextMode::Cp1251, 4, "\\\\"},
+      {"\\\\\\\\x41", TTextMode::Cp1251, 5, "\\\\\\\\x"},  // two escaped backslashes, then text
+      {"ab\\q", TTextMode::Cp1251, 3, "ab\\"},             // a lone backslash is one character
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Bytes + " / " + std::to_string(c.Most));
+    EXPECT_EQ(ShownPart(c.Bytes, c.Mode, c.Most), c.Part);
+  }
+  const std::string huge(3 * kShownTextBytes, 'a');
+  EXPECT_EQ(ShownPart(huge, TTextMode::Utf8).size(), kShownTextBytes);
+  EXPECT_EQ(ShownPart(std::string_view(huge).substr(0, 5)), "aaaaa");
+}

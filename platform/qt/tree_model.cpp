@@ -62,7 +62,10 @@ bool TTreeModel::hasChildren(const QModelIndex& parent) const {
 QVariant TTreeModel::data(const QModelIndex& index, int role) const {
   TTreeNode* n = NodeOf(index);
   if (!n) return {};
-  if (role == Qt::DisplayRole || role == Qt::EditRole) return ShownQString(n->Text());
+  // The view lays out and measures its display text whole at every repaint: it gets only what
+  // can be seen of a long line. Editing takes the whole text.
+  if (role == Qt::DisplayRole) return ShownQString(ShownPart(n->Text()));
+  if (role == Qt::EditRole) return ShownQString(n->Text());
   return {};
 }
 

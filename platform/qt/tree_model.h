@@ -33,6 +33,7 @@ class TTreeModel : public QAbstractItemModel, public TTreeObserver {
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
   bool hasChildren(const QModelIndex& parent = {}) const override;
+  // DisplayRole: the shown part of the node text (ShownPart), EditRole: the whole text.
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
   // Rows are being inserted, removed or moved: a view's current row may move meanwhile, which is

@@ -5,13 +5,16 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QScrollBar>
-#include <QTest>
 #include <QSignalSpy>
+#include <QTest>
+#include <algorithm>
 #include <cstring>
 #include <new>
 
 #include "platform/qt/tree_view.h"
+#include "platform/shown_text.h"
 #include "tests/pixels.h"
+#include "tests/text_mode.h"
 #include "tests/tree_text.h"
 
 namespace {
@@ -244,4 +247,38 @@ TEST(TreeView, MillionLevelChainOpensDrawsScrollsAndCloses) {
   QTest::keyClick(&view, Qt::Key_Left);
   EXPECT_EQ(view.Model()->rowCount(), 1);
   view.viewport()->grab();
+}
+
+// A huge line: the view is handed and paints only a bounded beginning of it, ending at a whole
+// character (here a two-byte UTF-8 one that the bound would cut), while editing takes it whole.
+TEST(TreeView, HugeLineShowsItsBeginningAndEditsWhole) {
+  TTextModeScope utf8(TTextMode::Utf8);
+  struct TRecorder : TRowPainter {
+    std::vector<std::string_view>* Texts = nullptr;
+    void BeginPaint(const TNodeLook&) override {}
+    void PaintRow(QPainter&, const TNodeRow& row) override { Texts->push_back(row.Text); }
+  };
+  TTreeNodes t;
+  TTreeView view(&t);
+  std::vector<std::string_view> painted;
+  auto recorder = std::make_unique<TRecorder>();
+  recorder->Texts = &painted;
+  view.SetRowPainter(std::move(recorder));
+  std::string huge = "a";
+  while (huge.size() < 4 * kShownTextBytes) huge += "\xD0\xBF";  // "п"
+  BuildTree(t, "r{x}");
+  TTreeNode* node = Find(t, "x");
+  t.SetText(node, huge);
+  t.Select(node);
+  view.resize(300, 200);
+  view.show();
+  view.grab();
+
+  const QModelIndex i = view.Model()->IndexOf(node);
+  const QString shown = view.Model()->data(i).toString();
+  EXPECT_EQ(shown, "a" + QString(qsizetype(kShownTextBytes / 2 - 1), QChar(u'п')));
+  EXPECT_EQ(view.Model()->data(i, Qt::EditRole).toString().size(), qsizetype(huge.size() / 2 + 1));
+  const std::string_view part = std::string_view(huge).substr(0, kShownTextBytes - 1);
+  EXPECT_NE(std::find(painted.begin(), painted.end(), part), painted.end());
+  for (std::string_view text : painted) EXPECT_LE(text.size(), kShownTextBytes);
 }

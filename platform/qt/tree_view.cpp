@@ -29,13 +29,35 @@ class TVisibleTextDelegate : public QStyledItemDelegate {
   void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
     QStyledItemDelegate::initStyleOption(option, index);
     QString& text = option->text;
+    auto* view = qobject_cast<const QAbstractItemView*>(option->widget);
+    if (text.size() <= 32) return;
+    const QFontMetrics& fm = option->fontMetrics;
+    // The view moves the item right by its level: where it shows is its visual rectangle.
+    int left = view ? view->visualRect(index).left() : option->rect.left();
+    // A row scrolled sideways: the characters left of the viewport are only measured, and the
+    // item starts where the first one that shows begins (the text sits a margin inside it).
+    if (view && left < 0) {
+      const int margin =
+          view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+      int skipped = 0;
+      qsizetype k = 0;
+      while (k < text.size()) {
+        const qsizetype n = text[k].isHighSurrogate() && k + 1 < text.size() ? 2 : 1;
+        const int w = n == 1 ? fm.horizontalAdvance(text[k]) : fm.horizontalAdvance(text.mid(k, 2));
+        if (left + margin + skipped + w > 0) break;
+        skipped += w;
+        k += n;
+      }
+      if (k > 0) {
+        text.remove(0, k);
+        option->rect.setLeft(option->rect.left() + skipped);
+        left += skipped;
+      }
+    }
     // The row may reach far beyond the viewport when the view scrolls sideways.
     int room = option->rect.width();
-    // The view moves the item right by its level: where it shows is its visual rectangle.
-    if (auto* view = qobject_cast<const QAbstractItemView*>(option->widget))
-      room = std::min(room, view->viewport()->width() - view->visualRect(index).left());
+    if (view) room = std::min(room, view->viewport()->width() - left);
     if (text.size() <= 32 || room <= 0) return;
-    const QFontMetrics& fm = option->fontMetrics;
     int width = 0;
     qsizetype k = 0;
     while (k < text.size() && width <= room) width += fm.horizontalAdvance(text[k++]);
@@ -120,13 +142,13 @@ void TTreeView::ForgetRowWidths() {
   viewport()->update();
 }
 
-// The node's row from its left edge in the content to the end of its text, as the view writes
-// it. A long text is measured by its first characters: a node may hold megabytes.
+// The node's row from its left edge in the content to the end of its shown text, as the view
+// writes it. A long text is measured by its first characters: a node may hold megabytes.
 int TTreeView::RowWidth(const QModelIndex& index) const {
   TTreeNode* node = model_->NodeOf(index);
   if (!node) return 0;
   constexpr size_t kMeasured = 256;
-  std::string_view text = node->Text();
+  std::string_view text = ShownPart(node->Text());
   const QFontMetrics fm(font());
   double width = fm.horizontalAdvance(ShownQString(text.substr(0, kMeasured)));
   if (text.size() > kMeasured) width = width * double(text.size()) / double(kMeasured);
@@ -314,7 +336,7 @@ void TTreeView::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
   // the text rectangle starts one pixel before it.
   const int textMargin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
   TNodeRow row;
-  row.Text = node->Text();
+  row.Text = ShownPart(node->Text());
   row.HasChildren = node->HasChildren();
   row.Selected = selectionModel()->isSelected(index);
   row.Focused = hasFocus() && currentIndex() == index;

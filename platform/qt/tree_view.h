@@ -20,7 +20,7 @@ class TTreeDrag;
 
 // What the view says about one row it has drawn.
 struct TNodeRow {
-  std::string_view Text;  // stored node text, escapes included
+  std::string_view Text;  // what is shown of the stored node text (ShownPart), escapes included
   bool HasChildren = false;
   bool Selected = false;
   bool Focused = false;

@@ -194,6 +194,16 @@ void TNodePainter::WritePiece(QPainter& p, QStringView piece, const QPen& pen, i
 
 void TNodePainter::WritePiece(QPainter& p, const QFontMetrics& fm, const QColor& back,
                               QStringView piece, const QPen& pen, int& x, int top) {
+  // A row scrolled sideways: the characters left of the viewport are only measured.
+  while (x < 0 && !piece.isEmpty()) {
+    const qsizetype n = piece[0].isHighSurrogate() && piece.size() > 1 ? 2 : 1;
+    const int w = n == 1 ? fm.horizontalAdvance(piece[0])
+                         : fm.horizontalAdvance(QString::fromRawData(piece.data(), 2));
+    if (x + w > 0) break;
+    x += w;
+    piece = piece.mid(n);
+  }
+  if (piece.isEmpty()) return;
   qsizetype shown = piece.size();
   int room = look_.ClipRight - x;
   if (piece.size() > 16) {
@@ -220,23 +230,32 @@ bool TNodePainter::DrawGlyphs(QPainter& p, std::string_view text, int left, int 
   glyphs_.clear();
   positions_.clear();
   qreal x = left;
-  for (size_t i = 0; i < text.size() && x < look_.ClipRight; ++i) {
+  size_t i = 0;
+  // A row scrolled sideways: the bytes left of the viewport are only measured.
+  while (i < text.size() && x + advanceOf_[static_cast<uint8_t>(text[i])] <= 0)
+    x += advanceOf_[static_cast<uint8_t>(text[i++])];
+  const size_t first = i;
+  const qreal firstX = x;
+  for (; i < text.size() && x < look_.ClipRight; ++i) {
     uint8_t b = static_cast<uint8_t>(text[i]);
     if (!hasGlyph_[b]) return false;
     glyphs_.push_back(glyphOf_[b]);
     positions_.emplace_back(x, baseline);
     x += advanceOf_[b];
   }
-  const int visible = static_cast<int>(glyphs_.size());
-  if (visible == 0) return true;
+  const size_t end = first + glyphs_.size();
+  if (end == first) return true;
   // One opaque background under the whole run of pieces, as their text outputs would give.
-  int right = std::min(static_cast<int>(std::ceil(x)), look_.ClipRight);
-  p.fillRect(QRect(left, top, right - left, fm.height()), look_.Background);
+  const int from = std::max(left, static_cast<int>(std::floor(firstX)));
+  const int right = std::min(static_cast<int>(std::ceil(x)), look_.ClipRight);
+  p.fillRect(QRect(from, top, right - from, fm.height()), look_.Background);
   THighlightPiece piece;
-  while (highlighter_.Next(piece) && static_cast<int>(piece.Offset) < visible) {
-    int count =
-        std::min<int>(static_cast<int>(piece.Length), visible - static_cast<int>(piece.Offset));
-    glyphRun_.setRawData(glyphs_.data() + piece.Offset, positions_.data() + piece.Offset, count);
+  while (highlighter_.Next(piece) && piece.Offset < end) {
+    const size_t a = std::max<size_t>(piece.Offset, first);
+    const size_t b = std::min<size_t>(size_t(piece.Offset) + piece.Length, end);
+    if (a >= b) continue;
+    glyphRun_.setRawData(glyphs_.data() + (a - first), positions_.data() + (a - first),
+                         static_cast<int>(b - a));
     p.setPen(PenFor(piece));
     p.drawGlyphRun(QPointF(0, 0), glyphRun_);
   }
