@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <optional>
+#include <vector>
 
 #include "platform/qt/qt_look.h"
 #include "platform/qt/qt_text.h"
@@ -18,6 +20,32 @@ constexpr QRgb kLineColor = 0x808080;  // the classic grey of tree lines and but
 // levels share the last column, so that every row's text stays inside the widest column the
 // header allows (a million pixels) and can be scrolled to.
 constexpr int64_t kMaxIndentPixels = int64_t{1} << 19;
+
+// The width of text as the view writes it in `font`: the sum of its characters' advances, each
+// character measured once per font, so that the 64 KiB a row may show cost a pass over a table.
+double ShownTextWidth(std::u16string_view text, const QFont& font) {
+  static QFont measured;
+  static std::vector<float> advances;  // per UTF-16 unit; negative: not measured yet
+  static std::optional<QFontMetricsF> fm;
+  if (!fm || measured != font) {
+    measured = font;
+    fm.emplace(font);
+    advances.assign(0x10000, -1.0f);
+  }
+  double width = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t u = text[i];
+    if (QChar::isHighSurrogate(u) && i + 1 < text.size()) {
+      width += fm->horizontalAdvance(QString::fromUtf16(text.data() + i, 2));
+      ++i;
+      continue;
+    }
+    float& a = advances[u];
+    if (a < 0) a = float(fm->horizontalAdvance(QChar(u)));
+    width += a;
+  }
+  return width;
+}
 
 // The standard item drawing, told only the stretch of a long text that can be seen: laying out a
 // thousand characters of which a hundred show costs most of a repaint.
@@ -143,15 +171,11 @@ void TTreeView::ForgetRowWidths() {
 }
 
 // The node's row from its left edge in the content to the end of its shown text, as the view
-// writes it. A long text is measured by its first characters: a node may hold megabytes.
+// writes it, so that the view scrolls sideways exactly to the end of what a long row shows.
 int TTreeView::RowWidth(const QModelIndex& index) const {
   TTreeNode* node = model_->NodeOf(index);
   if (!node) return 0;
-  constexpr size_t kMeasured = 256;
-  std::string_view text = ShownPart(node->Text());
-  const QFontMetrics fm(font());
-  double width = fm.horizontalAdvance(ShownQString(text.substr(0, kMeasured)));
-  if (text.size() > kMeasured) width = width * double(text.size()) / double(kMeasured);
+  const double width = ShownTextWidth(BytesToDisplay(ShownPart(node->Text())), font());
   const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
   const double right = visualRect(index).left() + horizontalOffset() + width + margin;
   return int(std::min(right, double(1 << 24)));

@@ -5,6 +5,7 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include "platform/qt/qt_text.h"
 #include "platform/qt/tree_view.h"
 #include "tests/text_mode.h"
 #include "tests/tree_text.h"
@@ -80,6 +81,22 @@ TEST_F(TreeViewPointer, ScrollsSidewaysToTheLongestLineShown) {
   view.viewport()->repaint();
   QApplication::processEvents();
   EXPECT_EQ(bar->maximum(), 0);
+}
+
+// A long row whose beginning is narrower than the rest scrolls exactly to its end: neither cut
+// short nor followed by empty space.
+TEST_F(TreeViewPointer, ScrollsSidewaysExactlyToTheEndOfALongRow) {
+  const std::string text = std::string(300, 'i') + std::string(3000, 'W');
+  Show("r{" + text + "}");
+  view.setFont(QFont("DejaVu Sans", 12));  // 'i' and 'W' differ in width
+  QScrollBar* bar = view.horizontalScrollBar();
+  view.viewport()->repaint();
+  QApplication::processEvents();
+  bar->setValue(bar->maximum());
+  const QRect row = view.visualRect(view.Model()->IndexOf(Find(t, text)));
+  const int end = row.left() + QFontMetrics(view.font()).horizontalAdvance(ToQString(text));
+  EXPECT_LE(end, view.viewport()->width());
+  EXPECT_GE(end, view.viewport()->width() - 16);
 }
 
 // The widths are those of the characters shown: UTF-8 text is measured again when the mode changes.
