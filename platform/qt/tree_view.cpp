@@ -67,19 +67,22 @@ class TVisibleTextDelegate : public QStyledItemDelegate {
     if (view && left < 0) {
       const int margin =
           view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
-      int skipped = 0;
+      // Fractional advances, as the text is laid out: whole pixels would drift far along a row.
+      const QFontMetricsF exact(option->font);
+      qreal skipped = 0;
       qsizetype k = 0;
       while (k < text.size()) {
         const qsizetype n = text[k].isHighSurrogate() && k + 1 < text.size() ? 2 : 1;
-        const int w = n == 1 ? fm.horizontalAdvance(text[k]) : fm.horizontalAdvance(text.mid(k, 2));
+        const qreal w =
+            n == 1 ? exact.horizontalAdvance(text[k]) : exact.horizontalAdvance(text.mid(k, 2));
         if (left + margin + skipped + w > 0) break;
         skipped += w;
         k += n;
       }
       if (k > 0) {
         text.remove(0, k);
-        option->rect.setLeft(option->rect.left() + skipped);
-        left += skipped;
+        option->rect.setLeft(option->rect.left() + qRound(skipped));
+        left += qRound(skipped);
       }
     }
     // The row may reach far beyond the viewport when the view scrolls sideways.

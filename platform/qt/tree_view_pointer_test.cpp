@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QScrollBar>
 #include <QTest>
+#include <set>
 
 #include "platform/qt/qt_text.h"
 #include "platform/qt/tree_view.h"
@@ -120,4 +121,33 @@ TEST_F(TreeViewPointer, TextModeChangeMeasuresTheRowsAgain) {
   EXPECT_GE(utf8 + view.viewport()->width(), fm.horizontalAdvance(QString(60, QChar(0x436))));
 }
 
+}  // namespace
+namespace {
+// A selected long row (drawn by the view, not the painter) shows its text wherever it is scrolled
+// to, its far end included: the characters passed over left of the viewport are measured as the
+// text is laid out, not in whole pixels that drift along the row.
+TEST_F(TreeViewPointer, SelectedLongRowShowsTextToTheEndOfTheScroll) {
+  std::string text;
+  while (text.size() < 200000) text += "while * \"str\" [ if ";
+  Show("r{x}");
+  t.SetText(Find(t, "x"), text);
+  view.resize(600, 200);
+  t.Select(Find(t, text));
+  for (int i = 0; i < 3; ++i) {
+    view.viewport()->repaint();
+    QApplication::processEvents();
+  }
+  QScrollBar* bar = view.horizontalScrollBar();
+  ASSERT_GT(bar->maximum(), 0);
+  for (int v : {bar->maximum() / 2, bar->maximum() - 2000, bar->maximum()}) {
+    bar->setValue(v);
+    const QImage image = view.viewport()->grab().toImage();
+    const QRect item =
+        view.visualRect(view.Model()->IndexOf(t.Selected())) & view.viewport()->rect();
+    std::set<QRgb> colours;
+    for (int x = item.left(); x < item.right(); ++x)
+      colours.insert(image.pixel(x, item.center().y()));
+    EXPECT_GT(colours.size(), 2u) << "scrolled to " << v << " of " << bar->maximum();
+  }
+}
 }  // namespace
