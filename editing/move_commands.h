@@ -56,7 +56,7 @@ void CopyBranchBelow(TTreeNodes& nodes, TTreeNode* source, TTreeNode* copy);
 // "Д&ублировать" without its drag: with an inner node S selected, a copy K of S's branch is
 // inserted immediately before S in one bulk update, selected and made the top row. copy is K,
 // or null when nothing happened: nothing selected or a source root (the status is ok), or
-// memory ran out part way (skOutOfMemory; the part copied is removed again, S stays selected).
+// memory ran out part way (skOutOfMemory; what was copied is removed again, S stays selected).
 TStatus DuplicateBranch(TTreeNodes& nodes, TTreeNode*& copy);
 // The same, returning K or null.
 TTreeNode* DuplicateBranch(TTreeNodes& nodes);
