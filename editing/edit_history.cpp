@@ -1,9 +1,11 @@
 #include "editing/edit_history.h"
 
+#include <algorithm>
 #include <new>
 
 TEditHistory::TEditHistory(TTreeNodes& nodes, std::vector<TMenuEntryList*> lists)
     : nodes_(nodes), lists_(std::move(lists)) {
+  marks_.reserve(4);  // steps nest a level or two: opening one then takes no memory
   nodes_.SetJournal(this);
   for (TMenuEntryList* l : lists_) l->SetJournal(this);
 }
@@ -26,7 +28,12 @@ std::string_view TEditHistory::RedoCaption() const {
 }
 
 void TEditHistory::BeginStep(std::string_view caption) {
-  if (depth_++ > 0) return;
+  if (depth_ > 0) {
+    marks_.emplace_back(open_->Edits.size(), open_->ListEdits.size());
+    ++depth_;
+    return;
+  }
+  ++depth_;
   open_ = std::make_unique<TStep>();
   open_->Caption = caption;
   open_->SelectedBefore = nodes_.Selected();
@@ -35,7 +42,11 @@ void TEditHistory::BeginStep(std::string_view caption) {
 }
 
 bool TEditHistory::EndStep() {
-  if (depth_ == 0 || --depth_ > 0) return false;
+  if (depth_ == 0) return false;
+  if (--depth_ > 0) {
+    marks_.pop_back();
+    return false;
+  }
   nodes_.StopRecording();
   std::unique_ptr<TStep> step = std::move(open_);
   if (step->Broken) return false;
@@ -61,7 +72,18 @@ bool TEditHistory::EndStep() {
 }
 
 void TEditHistory::EndStepUnchanged() {
-  if (depth_ == 0 || --depth_ > 0) return;
+  if (depth_ == 0) return;
+  if (--depth_ > 0) {
+    // A change cleared from the open step (memory ran out, storage released) leaves the mark
+    // past the end.
+    const size_t edits = std::min(marks_.back().first, open_->Edits.size());
+    const size_t listEdits = std::min(marks_.back().second, open_->ListEdits.size());
+    marks_.pop_back();
+    for (size_t i = edits; i < open_->Edits.size(); ++i) nodes_.FreeHeld(open_->Edits[i]);
+    open_->Edits.resize(edits);
+    open_->ListEdits.resize(listEdits);
+    return;
+  }
   nodes_.StopRecording();
   std::unique_ptr<TStep> step = std::move(open_);
   Free(*step);

@@ -61,9 +61,10 @@ class TEditHistory : private TTreeJournal, private TMenuEntryJournal {
   void BeginStep(std::string_view caption);
   // True when this ended the outermost step and the step was kept.
   bool EndStep();
-  // Ends the outermost step as one that left the tree as it found it (a load cut short and
-  // removed again): its changes are forgotten and what they hold is freed at once. Inside an
-  // outer step it only ends this one, whose changes stay part of the outer.
+  // Ends a step as one that left the tree as it found it (a load cut short and removed again):
+  // its changes are forgotten and what they hold is freed at once. Inside an outer step only
+  // the changes made since this one began are forgotten, so that an outer step with nothing
+  // else in it is forgotten too.
   void EndStepUnchanged();
   bool StepOpen() const { return depth_ > 0; }
 
@@ -129,6 +130,9 @@ class TEditHistory : private TTreeJournal, private TMenuEntryJournal {
   size_t done_ = 0;                           // steps_[0, done_) can be undone
   std::unique_ptr<TStep> open_;
   int depth_ = 0;
+  // For each open step from the second on: how many tree and list edits the open step held when
+  // it began.
+  std::vector<std::pair<size_t, size_t>> marks_;
   size_t maxSteps_ = kMaxSteps;
 };
 

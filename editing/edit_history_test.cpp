@@ -187,6 +187,36 @@ TEST_F(EditHistory, NestedStepsFormOneAndUndoWaitsForTheOutermost) {
   EXPECT_EQ(State(), before);
 }
 
+TEST_F(EditHistory, AnInnerStepThatChangedNothingLeavesNothingInTheOuter) {
+  // A drag whose copy ran out of memory: the copy came and went inside the drag's step.
+  auto copyAndTakeBack = [&] {
+    history.BeginStep(kStepDuplicate);
+    TTreeNode* copy = t.AddChild(nullptr, "copy");
+    t.AddChild(copy, "line");
+    t.Delete(copy);
+    EXPECT_EQ(t.HeldCount(), 2u);
+    history.EndStepUnchanged();
+    EXPECT_EQ(t.HeldCount(), 0u) << "the copy is freed at once";
+  };
+  history.BeginStep(kStepMove);
+  copyAndTakeBack();
+  EXPECT_FALSE(history.EndStep());
+  EXPECT_FALSE(history.CanUndo()) << "no empty step is left";
+
+  // With a real change before it, the outer step keeps that change and only that.
+  const std::string before = State();
+  history.BeginStep(kStepMove);
+  MoveBranch(t, Find(t, "a"), Find(t, "e"));
+  const std::string moved = State();
+  copyAndTakeBack();
+  EXPECT_TRUE(history.EndStep());
+  EXPECT_EQ(State(), moved);
+  ASSERT_TRUE(history.Undo());
+  EXPECT_EQ(State(), before);
+  ASSERT_TRUE(history.Redo());
+  EXPECT_EQ(State(), moved);
+}
+
 TEST_F(EditHistory, ANewStepDropsTheStepsThatCouldBeRedoneAndFreesTheirNodes) {
   for (int i = 0; i < 3; ++i) {
     TStepGuard step(&history, kStepAddInside);

@@ -134,7 +134,8 @@ TEST_F(MoveHandlers, DuplicateThatRunsOutOfMemoryIsAMessage) {
 }
 
 // The same failure in the copy that a mouse drag makes first (DefaultDragAction): the box,
-// shown while the drag starts, gets its keys, and the drag that follows carries nothing.
+// shown while the drag starts, gets its keys, and the drag that follows carries nothing and
+// leaves no step.
 TEST_F(MoveHandlers, DragWhoseCopyRunsOutOfMemoryIsAMessageAndMovesNothing) {
   w.Settings->DefaultDragAction = true;
   QStringList messages;
@@ -151,6 +152,7 @@ TEST_F(MoveHandlers, DragWhoseCopyRunsOutOfMemoryIsAMessageAndMovesNothing) {
   TTreeNode* b = Node("b");
   for (int i = 0; i < 12; ++i) w.Nodes.AddChild(b, std::string(200000, char('A' + i)));
   const std::string before = DumpTree(w.Nodes);
+  w.History.Clear();
   {
     TBigBlockBudget none(0);
     QTest::mousePress(Viewport(), Qt::LeftButton, {}, At("b"));
@@ -161,6 +163,7 @@ TEST_F(MoveHandlers, DragWhoseCopyRunsOutOfMemoryIsAMessageAndMovesNothing) {
   QTest::mouseRelease(Viewport(), Qt::LeftButton, {}, At("d"));
   EXPECT_FALSE(Drag()->Dragging());
   EXPECT_TRUE(DumpTree(w.Nodes) == before);
+  EXPECT_FALSE(w.History.CanUndo()) << "the drag left no step that changes nothing";
 }
 
 // With DefaultDragAction set, every drag first leaves a copy; a cancelled drag keeps it but
