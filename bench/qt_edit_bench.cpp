@@ -80,6 +80,26 @@ void BM_CollapseBranchAndPaint(benchmark::State& state) {
 }
 BENCHMARK(BM_CollapseBranchAndPaint)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// One node added before a line in the middle of the expanded source, then paint; taken away again
+// untimed. A single edit must not cost the whole tree.
+void BM_AddBeforeInTheMiddleAndPaint(benchmark::State& state) {
+  Fixture f(true);
+  TTreeNode* middle = f.nodes.At(kNodes / 2);
+  for (auto _ : state) {
+    f.nodes.Select(middle);
+    f.nodes.SetTopItem(middle);
+    TTreeNode* added = AddBefore(f.nodes);
+    QPixmap p = f.view.grab();
+    benchmark::DoNotOptimize(p.width());
+    state.PauseTiming();
+    if (!added) state.SkipWithError("nothing added");
+    f.nodes.Delete(added);
+    f.view.grab();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_AddBeforeInTheMiddleAndPaint)->Unit(benchmark::kMillisecond)->Iterations(20);
+
 }  // namespace
 
 RAMULIX_QT_BENCHMARK_MAIN()

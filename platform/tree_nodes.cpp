@@ -394,6 +394,7 @@ void TTreeNodes::AppendToOrder(uint32_t id) {
 
 void TTreeNodes::EnsureOrder() {
   if (orderValid_) return;
+  pathSteps_ = 0;
   order_.clear();
   order_.reserve(count_);
   pos_.assign(nextId_, 0);
@@ -441,6 +442,26 @@ uint32_t TTreeNodes::AbsoluteIndexOf(const TTreeNode* n) {
   EnsureOrder();
   uint32_t id = IdOf(n);
   return orderIsIds_ ? id - 1 : pos_[id];
+}
+
+bool TTreeNodes::Precedes(const TTreeNode* a, const TTreeNode* b) {
+  if (a == b) return false;
+  if (orderValid_ || a->level_ > kPathLevels || b->level_ > kPathLevels || pathSteps_ > count_)
+    return AbsoluteIndexOf(a) < AbsoluteIndexOf(b);
+  pathSteps_ += a->level_ + b->level_ + 1;
+  // Up to the same level: an ancestor comes before its branch.
+  const TTreeNode* x = a;
+  const TTreeNode* y = b;
+  while (x->level_ > y->level_) x = node(x->parent_);
+  if (x == b) return false;
+  while (y->level_ > x->level_) y = node(y->parent_);
+  if (y == a) return true;
+  // Then up to the children of one parent (the roots have none), ordered by their rows.
+  while (x->parent_ != y->parent_) {
+    x = node(x->parent_);
+    y = node(y->parent_);
+  }
+  return x->row_ < y->row_;
 }
 
 // --- deleting ------------------------------------------------------------------------------------

@@ -192,6 +192,12 @@ class TTreeNodes {
   // Node at an absolute index (pre-order, collapsed branches included), null when out of range.
   TTreeNode* At(uint32_t absoluteIndex);
   uint32_t AbsoluteIndexOf(const TTreeNode* node);
+  // Whether a comes before b in pre-order. Right after a change the order index is stale, and
+  // numbering the whole tree again would make every single edit cost the whole tree: nodes up to
+  // kPathLevels deep are then compared by their paths instead, until the paths walked since the
+  // index went stale add up to the size of the tree (then the tree is numbered after all).
+  bool Precedes(const TTreeNode* a, const TTreeNode* b);
+  static constexpr uint32_t kPathLevels = 64;
   uint32_t RootCount() const { return lists_.Size(roots_); }
   TTreeNode* Root(uint32_t i) const;
   TTreeNode* GetFirstNode() const { return Root(0); }
@@ -347,6 +353,7 @@ class TTreeNodes {
   std::vector<uint32_t> order_;
   std::vector<uint32_t> pos_;
   bool orderValid_ = true;
+  uint64_t pathSteps_ = 0;  // levels walked by Precedes since the order was last numbered
   bool orderIsIds_ = true;
   // The right spine: the last top-level node, its last child, and so on down. A node added as
   // the last child of a spine node lands at the very end of the pre-order. Rebuilt on demand

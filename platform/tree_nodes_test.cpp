@@ -432,10 +432,31 @@ void ExpectConsistent(TTreeNodes& t) {
     }
   }
   ASSERT_EQ(walk.size(), t.Count());
+  // Before anything numbers the tree again: the order as the paths give it.
+  for (uint32_t i = 0; i + 1 < walk.size(); ++i) {
+    for (uint32_t j : {i + 1, i + 1 + (i * 7919) % uint32_t(walk.size() - i - 1)}) {
+      ASSERT_TRUE(t.Precedes(walk[i], walk[j])) << i << " before " << j;
+      ASSERT_FALSE(t.Precedes(walk[j], walk[i])) << j << " after " << i;
+    }
+  }
   for (uint32_t i = 0; i < walk.size(); ++i) {
     ASSERT_EQ(t.At(i), walk[i]) << "at " << i;
     ASSERT_EQ(walk[i]->AbsoluteIndex(), i);
   }
+}
+
+// Nodes deeper than paths are compared by are ordered by the index, numbered again at need.
+TEST(TreeNodes, DeepNodesAreOrderedToo) {
+  TTreeNodes t;
+  TTreeNode* first = t.AddChild(nullptr, "first");
+  TTreeNode* deep = first;
+  for (uint32_t i = 0; i <= TTreeNodes::kPathLevels; ++i) deep = t.AddChild(deep, "d");
+  TTreeNode* later = t.AddChild(first, "later");
+  t.Insert(first, "front");  // the order index is stale now
+  EXPECT_TRUE(t.Precedes(deep, later));
+  EXPECT_FALSE(t.Precedes(later, deep));
+  EXPECT_TRUE(t.Precedes(first, deep));
+  EXPECT_FALSE(t.Precedes(deep, deep));
 }
 
 // Loads append at the end of the pre-order, edits anywhere; the order and the links must stay

@@ -3,10 +3,8 @@
 #include <algorithm>
 
 size_t TVisibleRows::InsertionRow(const TTreeNode* node) const {
-  const uint32_t at = nodes_->AbsoluteIndexOf(node);
-  auto it = std::lower_bound(rows_.begin(), rows_.end(), at, [&](TTreeNode* n, uint32_t v) {
-    return nodes_->AbsoluteIndexOf(n) < v;
-  });
+  auto it = std::lower_bound(rows_.begin(), rows_.end(), node,
+                             [&](TTreeNode* n, const TTreeNode* v) { return nodes_->Precedes(n, v); });
   return static_cast<size_t>(it - rows_.begin());
 }
 

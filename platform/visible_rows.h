@@ -15,8 +15,8 @@ class TVisibleRows {
 
   size_t Size() const { return rows_.size(); }
   TTreeNode* At(size_t row) const { return row < rows_.size() ? rows_[row] : nullptr; }
-  // The node's row, or -1 when it is not shown. Rows are in pre-order, so a binary search over
-  // absolute indexes finds it: call only while the rows match the tree's order.
+  // The node's row, or -1 when it is not shown. Rows are in pre-order, so a binary search in
+  // the tree's order finds it: call only while the rows match that order.
   int64_t RowOf(const TTreeNode* node) const;
   // Where `node`, shown now but not yet among the rows, belongs.
   size_t InsertionRow(const TTreeNode* node) const;
