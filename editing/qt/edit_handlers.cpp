@@ -31,6 +31,15 @@ class TKeyPressFilter : public QObject {
  private:
   TRamulixcn* form_;
 };
+
+// Whether the in-place editor can take the node's text; a text too long for it is refused with a
+// message, and the node stays as it is.
+bool EditorTakes(TRamulixcn& w, const TTreeNode* node) {
+  if (!node || node->Text().size() <= kMostEditedBytes) return true;
+  w.MessageBox(&w, TooLongToEditText(node->Text().size()), w.windowTitle(),
+               QMessageBox::Information, QMessageBox::Ok);
+  return false;
+}
 }  // namespace
 
 void TRamulixcn::SetUpNodeEditing() {
@@ -39,7 +48,7 @@ void TRamulixcn::SetUpNodeEditing() {
   NodeEditor->Editing = [this] {
     bool allow = true;
     TreeView1Editing(TreeView1, Nodes.Selected(), allow);
-    return allow;
+    return allow && EditorTakes(*this, Nodes.Selected());
   };
   // Every edit of a node's text, from the editor or through the model, is one guarded step.
   TreeView1->Model()->SetStoreText([this](TTreeNode* node, std::string_view text) {
@@ -99,7 +108,8 @@ void TRamulixcn::TreeView1KeyPress(QObject*, char& Key) {
   // The editor asks TreeView1Editing itself; asking first spares Qt's warning on a refusal.
   bool allow = true;
   TreeView1Editing(TreeView1, Nodes.Selected(), allow);
-  if (allow) TreeView1->edit(TreeView1->Model()->IndexOf(Nodes.Selected()));
+  if (allow && EditorTakes(*this, Nodes.Selected()))
+    TreeView1->edit(TreeView1->Model()->IndexOf(Nodes.Selected()));
 }
 
 void TRamulixcn::TreeView1Editing(QObject*, TTreeNode*, bool& AllowEdit) {

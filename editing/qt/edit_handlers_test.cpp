@@ -9,6 +9,7 @@
 
 #include "app/Unit1.h"
 #include "editing/qt/node_editor.h"
+#include "platform/qt/qt_text.h"
 #include "tests/main_window_fixture.h"
 #include "tests/tree_text.h"
 
@@ -71,6 +72,37 @@ TEST_F(EditHandlers, EnterEditsInnerNodesButNeverSourceRoots) {
   EXPECT_EQ(Editor(), nullptr);
   EXPECT_TRUE(warnings.isEmpty()) << "the Enter that confirms tries no second edit: "
                                   << warnings.join(' ').toStdString();
+}
+
+// A text longer than the editor can lay out in good time opens no editor, by Enter or as a click
+// would, and says so once per attempt; the node keeps its text. A text of the bound is edited.
+TEST_F(EditHandlers, TextTooLongForTheEditorIsRefusedWithAMessage) {
+  BuildTree(w.Nodes, "r{a b}");
+  const std::string longest(kMostEditedBytes, 'b'), over(kMostEditedBytes + 1, 'a');
+  w.Nodes.SetText(Find(w.Nodes, "a"), over);
+  w.Nodes.SetText(Find(w.Nodes, "b"), longest);
+  w.Nodes.SetExpanded(w.Nodes.Root(0), true);
+  w.Nodes.Select(Find(w.Nodes, over));
+  w.TreeView1->setFocus();
+
+  Press(Qt::Key_Return);
+  EXPECT_EQ(Editor(), nullptr);
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_TRUE(messages[0].contains(ByteCountText(over.size()))) << messages[0].toStdString();
+  w.TreeView1->edit(w.TreeView1->Model()->IndexOf(w.Nodes.Selected()));
+  EXPECT_EQ(Editor(), nullptr);
+  EXPECT_EQ(messages.size(), 2);
+  EXPECT_EQ(w.Nodes.Selected()->Text(), over);
+
+  w.Nodes.Select(Find(w.Nodes, longest));
+  w.TreeView1->setFocus();
+  Press(Qt::Key_Return);
+  ASSERT_NE(Editor(), nullptr);
+  EXPECT_EQ(messages.size(), 2);
+  Editor()->end(false);
+  Editor()->insert("z");
+  Press(Qt::Key_Return);
+  EXPECT_EQ(w.Nodes.Root(0)->GetLastChild()->Text(), longest + "z");
 }
 
 // Keys that edit text (Ins, Shift+Del, Ctrl+Ins, Shift+Ins) belong to the open editor, not to

@@ -11,6 +11,14 @@ QString Cp1251RefusalText(const QString& text) {
   return CodePageRefusalText(text, QStringLiteral("текст узла с ним не сохранить"));
 }
 
+QString TooLongToEditText(size_t bytes) {
+  return QStringLiteral(
+             "Строка узла слишком длинна для правки на месте: %1; на месте правятся строки до %2 "
+             "КБ.\n\n"
+             "Узел не изменён. Заменить часть его текста можно командой «Найти» (F7).")
+      .arg(ByteCountText(bytes), QLocale().toString(qulonglong(kMostEditedBytes / 1024)));
+}
+
 QValidator::State TCp1251Validator::validate(QString& text, int&) const {
   return FirstTypedCharacterWithoutBytes(text) < 0 ? Acceptable : Intermediate;
 }

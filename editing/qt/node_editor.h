@@ -8,7 +8,16 @@
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QValidator>
+#include <cstddef>
 #include <functional>
+
+// The longest node text (bytes) the in-place editor is opened on. A line editor lays out its whole
+// text when it opens and again at every key typed: about 0.2 s and 0.05 s for this many bytes,
+// growing with the length (a 64 MB line held the window for nearly a minute and took gigabytes).
+inline constexpr size_t kMostEditedBytes = 256 * 1024;
+
+// The message shown instead of an editor for a node text of `bytes` bytes, longer than that.
+QString TooLongToEditText(size_t bytes);
 
 // The message shown when text holds a character outside code page 1251 ("" when it holds none).
 QString Cp1251RefusalText(const QString& text);

@@ -1,6 +1,7 @@
 // Byte strings <-> QString at the widget boundary, through code page 1251 (lossless).
 #pragma once
 
+#include <QLocale>
 #include <QString>
 #include <string>
 #include <string_view>
@@ -59,4 +60,13 @@ inline qsizetype FirstTypedCharacterWithoutBytes(const QString& text) {
 // False when the text holds a character that has no bytes in the mode.
 inline bool TypedBytes(const QString& text, std::string& out) {
   return DisplayToBytes(Utf16Of(text), out);
+}
+
+// A number of bytes in words, its digits grouped as the locale groups them: "1 байт", "2 байта",
+// "5 байт".
+inline QString ByteCountText(uint64_t bytes) {
+  const uint64_t last = bytes % 10, lastTwo = bytes % 100;
+  const bool few = last >= 2 && last <= 4 && (lastTwo < 12 || lastTwo > 14);
+  return QLocale().toString(qulonglong(bytes)) +
+         (few ? QStringLiteral(" байта") : QStringLiteral(" байт"));
 }
