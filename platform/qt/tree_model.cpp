@@ -66,6 +66,13 @@ QVariant TTreeModel::data(const QModelIndex& index, int role) const {
   // can be seen of a long line. Editing takes the whole text.
   if (role == Qt::DisplayRole) return ShownQString(ShownPart(n->Text()));
   if (role == Qt::EditRole) return ShownQString(n->Text());
+  if (role == kTextCutRole) return ShownPart(n->Text()).size() < n->Text().size();
+  if (role == Qt::ToolTipRole) {
+    const size_t shown = ShownPart(n->Text()).size();
+    if (shown == n->Text().size()) return {};
+    return QStringLiteral("Строка длиной %1; показаны первые %2")
+        .arg(ByteCountText(n->Text().size()), ByteCountText(shown));
+  }
   return {};
 }
 

@@ -33,7 +33,10 @@ class TTreeModel : public QAbstractItemModel, public TTreeObserver {
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
   bool hasChildren(const QModelIndex& parent = {}) const override;
-  // DisplayRole: the shown part of the node text (ShownPart), EditRole: the whole text.
+  // True (bool) for a row that shows only the beginning of its node text.
+  static constexpr int kTextCutRole = Qt::UserRole;
+  // DisplayRole: the shown part of the node text (ShownPart), EditRole: the whole text;
+  // kTextCutRole; ToolTipRole of a cut row: how long the whole text is and how much is shown.
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
   // Rows are being inserted, removed or moved: a view's current row may move meanwhile, which is

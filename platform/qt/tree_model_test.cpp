@@ -11,6 +11,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/qt/qt_text.h"
 #include "platform/qt/tree_view.h"
 #include "platform/shown_text.h"
 #include "tests/pixels.h"
@@ -281,4 +282,28 @@ TEST(TreeView, HugeLineShowsItsBeginningAndEditsWhole) {
   const std::string_view part = std::string_view(huge).substr(0, kShownTextBytes - 1);
   EXPECT_NE(std::find(painted.begin(), painted.end(), part), painted.end());
   for (std::string_view text : painted) EXPECT_LE(text.size(), kShownTextBytes);
+
+  // The row says it is cut, and how long the whole line is; a row shown whole says nothing.
+  EXPECT_TRUE(view.Model()->data(i, TTreeModel::kTextCutRole).toBool());
+  const QString tip = view.Model()->data(i, Qt::ToolTipRole).toString();
+  EXPECT_TRUE(tip.contains(ByteCountText(huge.size()))) << tip.toStdString();
+  EXPECT_TRUE(tip.contains(ByteCountText(part.size()))) << tip.toStdString();
+  t.SetText(node, std::string(part));
+  EXPECT_FALSE(view.Model()->data(i, TTreeModel::kTextCutRole).toBool());
+  EXPECT_FALSE(view.Model()->data(i, Qt::ToolTipRole).isValid());
+}
+
+TEST(TreeView, ByteCountsReadAsRussianCountsThem) {
+  const struct {
+    uint64_t Bytes;
+    const char16_t* Word;
+  } cases[] = {{1, u" байт"},        {2, u" байта"},  {4, u" байта"},  {5, u" байт"},
+               {11, u" байт"},       {12, u" байт"},  {14, u" байт"},  {21, u" байт"},
+               {22, u" байта"},      {111, u" байт"}, {112, u" байт"}, {65536, u" байт"},
+               {67108864, u" байта"}};
+  for (const auto& c : cases) {
+    const QString text = ByteCountText(c.Bytes);
+    EXPECT_TRUE(text.endsWith(QString::fromUtf16(c.Word))) << c.Bytes << ": " << text.toStdString();
+    EXPECT_TRUE(text.startsWith(QLocale().toString(qulonglong(c.Bytes))));
+  }
 }

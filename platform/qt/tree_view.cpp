@@ -1,5 +1,6 @@
 #include "platform/qt/tree_view.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -24,14 +25,26 @@ constexpr int64_t kMaxIndentPixels = int64_t{1} << 19;
 // The width of text as the view writes it in `font`: the sum of its characters' advances, each
 // character measured once per font, so that the 64 KiB a row may show cost a pass over a table.
 double ShownTextWidth(std::u16string_view text, const QFont& font) {
-  static QFont measured;
-  static std::vector<float> advances;  // per UTF-16 unit; negative: not measured yet
-  static std::optional<QFontMetricsF> fm;
-  if (!fm || measured != font) {
-    measured = font;
-    fm.emplace(font);
-    advances.assign(0x10000, -1.0f);
+  // Two fonts are kept: a painter's and the view's take turns in every repaint.
+  struct TMeasured {
+    QFont Font;
+    std::optional<QFontMetricsF> Metrics;
+    std::vector<float> Advances;  // per UTF-16 unit; negative: not measured yet
+  };
+  static TMeasured kept[2];
+  static size_t older = 0;  // the one used less recently
+  size_t at = older;
+  for (size_t k = 0; k < 2; ++k)
+    if (kept[k].Metrics && kept[k].Font == font) at = k;
+  TMeasured& m = kept[at];
+  if (!m.Metrics || m.Font != font) {
+    m.Font = font;
+    m.Metrics.emplace(font);
+    m.Advances.assign(0x10000, -1.0f);
   }
+  older = at ^ 1;
+  const QFontMetricsF* fm = &*m.Metrics;
+  std::vector<float>& advances = m.Advances;
   double width = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     const char16_t u = text[i];
@@ -47,18 +60,52 @@ double ShownTextWidth(std::u16string_view text, const QFont& font) {
   return width;
 }
 
+const QString& CutMarkText() {
+  static const QString mark(QChar(0x2026));  // an ellipsis
+  return mark;
+}
+
 // The standard item drawing, told only the stretch of a long text that can be seen: laying out a
 // thousand characters of which a hundred show costs most of a repaint.
 class TVisibleTextDelegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
 
+  // The item as the base class draws it, then the cut mark after a cut row's text when its end is
+  // in sight.
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    QStyleOptionViewItem opt = option;
+    QStyledItemDelegate::initStyleOption(&opt, index);
+    const bool endShown = KeepVisibleText(&opt, index);
+    const QWidget* widget = opt.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+    if (!endShown || !index.data(TTreeModel::kTextCutRole).toBool()) return;
+    // The style writes the text a margin inside the item, centred in its height.
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    const QFontMetricsF fm(opt.font);
+    const qreal end = opt.rect.left() + margin + fm.horizontalAdvance(opt.text);
+    const qreal baseline = opt.rect.top() + (opt.rect.height() - fm.height()) / 2 + fm.ascent();
+    const QPalette::ColorGroup group = !(opt.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                       : (opt.state & QStyle::State_Active) ? QPalette::Active
+                                                                            : QPalette::Inactive;
+    const bool selected = opt.state & QStyle::State_Selected;
+    DrawCutMark(*painter, opt.font, end, baseline, CutMarkColor(opt.palette, group, selected));
+  }
+
  protected:
   void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
     QStyledItemDelegate::initStyleOption(option, index);
+    KeepVisibleText(option, index);
+  }
+
+ private:
+  // Cuts the option's text to what can be seen of it; true when the text is kept to its end.
+  static bool KeepVisibleText(QStyleOptionViewItem* option, const QModelIndex& index) {
     QString& text = option->text;
     auto* view = qobject_cast<const QAbstractItemView*>(option->widget);
-    if (text.size() <= 32) return;
+    if (text.size() <= 32) return true;
     const QFontMetrics& fm = option->fontMetrics;
     // The view moves the item right by its level: where it shows is its visual rectangle.
     int left = view ? view->visualRect(index).left() : option->rect.left();
@@ -88,17 +135,42 @@ class TVisibleTextDelegate : public QStyledItemDelegate {
     // The row may reach far beyond the viewport when the view scrolls sideways.
     int room = option->rect.width();
     if (view) room = std::min(room, view->viewport()->width() - left);
-    if (text.size() <= 32 || room <= 0) return;
+    if (text.size() <= 32 || room <= 0) return true;
     int width = 0;
     qsizetype k = 0;
     while (k < text.size() && width <= room) width += fm.horizontalAdvance(text[k++]);
     // A few more characters than fit, so that what shows is laid out as in the whole text.
     qsizetype keep = std::min(text.size(), k + 2);
     if (keep < text.size() && text[keep - 1].isHighSurrogate()) ++keep;  // a pair stays whole
+    if (keep == text.size()) return true;
     text.truncate(keep);
+    return false;
   }
 };
 }  // namespace
+
+qreal CutMarkWidth(const QFont& font) {
+  const QFontMetricsF fm(font);
+  return fm.horizontalAdvance(QLatin1Char(' ')) / 2 + fm.horizontalAdvance(CutMarkText());
+}
+
+void DrawCutMark(QPainter& p, const QFont& font, qreal x, qreal baseline, const QColor& color) {
+  const QFontMetricsF fm(font);
+  p.save();
+  p.setFont(font);
+  p.setPen(color);
+  p.drawText(QPointF(x + fm.horizontalAdvance(QLatin1Char(' ')) / 2, baseline), CutMarkText());
+  p.restore();
+}
+
+QColor CutMarkColor(const QPalette& palette, QPalette::ColorGroup group, bool selected) {
+  // The view's own palette has one text colour for every state.
+  if (!selected) return QGuiApplication::palette().color(QPalette::Disabled, QPalette::Text);
+  const QColor ink = palette.color(group, QPalette::HighlightedText);
+  const QColor back = palette.color(group, QPalette::Highlight);
+  return QColor((ink.red() + back.red()) / 2, (ink.green() + back.green()) / 2,
+                (ink.blue() + back.blue()) / 2);
+}
 
 TTreeView::TTreeView(TTreeNodes* nodes, QWidget* parent)
     : QTreeView(parent), nodes_(nodes), model_(new TTreeModel(nodes, this)) {
@@ -124,6 +196,11 @@ TTreeView::TTreeView(TTreeNodes* nodes, QWidget* parent)
   // Rows that may have been the widest went out of sight for good: measure again.
   connect(model_, &QAbstractItemModel::modelReset, this, &TTreeView::ForgetRowWidths);
   connect(model_, &QAbstractItemModel::rowsRemoved, this, &TTreeView::ForgetRowWidths);
+  // A painter may write the rows it leaves to the view (selected ones) in another font: a row's
+  // width changes with its selection.
+  connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+    if (painter_) ForgetRowWidths();
+  });
   ApplyViewProps();
   drag_ = new TTreeDrag(this);
 }
@@ -159,7 +236,7 @@ void TTreeView::ApplyViewProps() {
 
 void TTreeView::SetRowPainter(std::unique_ptr<TRowPainter> painter) {
   painter_ = std::move(painter);
-  viewport()->update();
+  ForgetRowWidths();
 }
 
 void TTreeView::ShownTextsChanged() {
@@ -178,7 +255,16 @@ void TTreeView::ForgetRowWidths() {
 int TTreeView::RowWidth(const QModelIndex& index) const {
   TTreeNode* node = model_->NodeOf(index);
   if (!node) return 0;
-  const double width = ShownTextWidth(BytesToDisplay(ShownPart(node->Text())), font());
+  TNodeRow row;
+  row.Text = ShownPart(node->Text());
+  row.Cut = row.Text.size() < node->Text().size();
+  row.Selected = selectionModel()->isSelected(index);
+  row.Focused = hasFocus() && currentIndex() == index;
+  // A painter that writes the text in a font of its own makes the row that wide.
+  const QFont* own = painter_ ? painter_->RowFont(row) : nullptr;
+  const QFont& f = own ? *own : font();
+  double width = ShownTextWidth(BytesToDisplay(row.Text), f);
+  if (row.Cut) width += CutMarkWidth(f);
   const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
   const double right = visualRect(index).left() + horizontalOffset() + width + margin;
   return int(std::min(right, double(1 << 24)));
@@ -309,7 +395,6 @@ TTreeNode* TTreeView::ButtonAt(const QPoint& p) const {
 }
 
 void TTreeView::paintEvent(QPaintEvent* event) {
-  WidenToRowsShown();
   // The level columns that show, for DrawBranches.
   lastDrawn_ = nullptr;
   lastRow_ = -1;
@@ -338,6 +423,8 @@ void TTreeView::paintEvent(QPaintEvent* event) {
     look.ClipRight = viewport()->width();
     painter_->BeginPaint(look);
   }
+  // Rows are measured in the fonts of this repaint.
+  WidenToRowsShown();
   QTreeView::paintEvent(event);
   if (drag_->Dragging()) {
     QPainter overlay(viewport());
@@ -364,6 +451,7 @@ void TTreeView::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
   const int textMargin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
   TNodeRow row;
   row.Text = ShownPart(node->Text());
+  row.Cut = row.Text.size() < node->Text().size();
   row.HasChildren = node->HasChildren();
   row.Selected = selectionModel()->isSelected(index);
   row.Focused = hasFocus() && currentIndex() == index;

@@ -21,6 +21,7 @@ class TTreeDrag;
 // What the view says about one row it has drawn.
 struct TNodeRow {
   std::string_view Text;  // what is shown of the stored node text (ShownPart), escapes included
+  bool Cut = false;       // the node text goes on past Text: the row ends with the cut mark
   bool HasChildren = false;
   bool Selected = false;
   bool Focused = false;
@@ -28,6 +29,16 @@ struct TNodeRow {
   // the end of the row, as high as the row.
   QRect TextRect;
 };
+
+// The cut mark: what ends a row that shows only the beginning of its node text. It is drawn after
+// the text, in a grey that stands out from the row's background, and is no part of the text.
+// Its width in `font`, the gap before it included.
+qreal CutMarkWidth(const QFont& font);
+// Draws it after text that ends at x, on that text's baseline.
+void DrawCutMark(QPainter& p, const QFont& font, qreal x, qreal baseline, const QColor& color);
+// Its colour: the application's disabled text colour on the tree's background; on a row selected
+// in `palette` halfway between the selection's text and background.
+QColor CutMarkColor(const QPalette& palette, QPalette::ColorGroup group, bool selected);
 
 // The look of the tree for one repaint.
 struct TNodeLook {
@@ -51,6 +62,9 @@ class TRowPainter {
   virtual void BeginPaint(const TNodeLook& look) = 0;
   // After the view has drawn the row; the painter's state is saved and restored around it.
   virtual void PaintRow(QPainter& p, const TNodeRow& row) = 0;
+  // The font the painter writes the row's text in (its TextRect is not set), for the row's width;
+  // null when the row's text stays as the view wrote it. Valid until the next BeginPaint.
+  virtual const QFont* RowFont(const TNodeRow&) const { return nullptr; }
 };
 
 class TTreeView : public QTreeView {

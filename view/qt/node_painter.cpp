@@ -59,6 +59,10 @@ const QPen& TNodePainter::PenFor(const THighlightPiece& piece) {
   return pens_.back().second;
 }
 
+const QFont* TNodePainter::RowFont(const TNodeRow& row) const {
+  return metrics_ && !row.Selected && !row.Focused ? &scaledFont_ : nullptr;
+}
+
 void TNodePainter::PaintRow(QPainter& p, const TNodeRow& row) {
   const QRect& r = row.TextRect;
   // An empty leaf: clear the end of the connector that leads to its (empty) label.
@@ -94,39 +98,58 @@ void TNodePainter::PaintRow(QPainter& p, const TNodeRow& row) {
   }
 
   highlighter_.Begin(row.Text);
+  // Where the text ends when that is in sight, for the cut mark.
+  std::optional<qreal> end;
   // The glyph per byte is a glyph per character only in code page 1251 or for ASCII bytes.
-  if (glyphsUsable_ && (!utf8 || IsAscii(row.Text)) && DrawGlyphs(p, row.Text, left, textTop))
-    return;
-  if (utf8) {
-    PaintUtf8Row(p, row.Text, left, textTop);
-    return;
-  }
+  const bool drawn =
+      glyphsUsable_ && (!utf8 || IsAscii(row.Text)) && DrawGlyphs(p, row.Text, left, textTop, end);
+  if (!drawn)
+    end = utf8 ? PaintUtf8Row(p, row.Text, left, textTop)
+               : PaintCp1251Row(p, row.Text, left, textTop);
+  if (row.Cut && end) PaintCutMark(p, row, *end, textTop);
+}
 
+// Drawn in the scaled font after the text; the view's own mark, after the view's text, goes.
+void TNodePainter::PaintCutMark(QPainter& p, const TNodeRow& row, qreal end, int top) {
+  const QRect& r = row.TextRect;
+  const int from = std::max(static_cast<int>(std::ceil(end)), r.left() + 1);
+  if (!ShrinksText(scale_) && from < look_.ClipRight)
+    p.fillRect(QRect(from, r.top() + 1, look_.ClipRight - from, r.height() - 2), look_.Background);
+  DrawCutMark(p, scaledFont_, end, top + metrics_->ascent(), markPen_.color());
+}
+
+// Code page 1251 without glyphs: the text laid out piece by piece.
+std::optional<qreal> TNodePainter::PaintCp1251Row(QPainter& p, std::string_view bytes, int left,
+                                                  int top) {
   // The text as characters: code page 1251 maps each byte to one UTF-16 unit, so piece offsets
   // carry over unchanged.
-  const size_t n = row.Text.size();
+  const size_t n = bytes.size();
   text_.resize(static_cast<qsizetype>(n));
   QChar* d = text_.data();
-  for (size_t i = 0; i < n; ++i) d[i] = QChar(Cp1251ToUnicode(static_cast<uint8_t>(row.Text[i])));
+  for (size_t i = 0; i < n; ++i) d[i] = QChar(Cp1251ToUnicode(static_cast<uint8_t>(bytes[i])));
 
   // Pieces are cut only as far as they can be seen.
   p.setFont(scaledFont_);
   int x = left;
   THighlightPiece piece;
-  while (x < look_.ClipRight && highlighter_.Next(piece)) {
-    WritePiece(p, QStringView(text_).mid(piece.Offset, piece.Length), PenFor(piece), x, textTop);
+  while (x < look_.ClipRight) {
+    if (!highlighter_.Next(piece)) return x;
+    WritePiece(p, QStringView(text_).mid(piece.Offset, piece.Length), PenFor(piece), x, top);
   }
+  return std::nullopt;
 }
 
 // Pieces are cut at byte offsets; each is drawn as the characters whose first byte it holds, so a
 // cut inside a character never splits it. Invalid bytes are drawn in the mark colour.
-void TNodePainter::PaintUtf8Row(QPainter& p, std::string_view bytes, int left, int top) {
+std::optional<qreal> TNodePainter::PaintUtf8Row(QPainter& p, std::string_view bytes, int left,
+                                                int top) {
   std::u16string u = BytesToDisplay(bytes, TTextMode::Utf8, &invalid_, &unitAt_);
   text_ = QString::fromUtf16(u.data(), static_cast<qsizetype>(u.size()));
   p.setFont(scaledFont_);
   int x = left;
   THighlightPiece piece;
-  while (x < look_.ClipRight && highlighter_.Next(piece)) {
+  while (x < look_.ClipRight) {
+    if (!highlighter_.Next(piece)) return x;
     size_t from = std::min<size_t>(piece.Offset, bytes.size());
     size_t to = std::min<size_t>(from + piece.Length, bytes.size());
     uint32_t a = unitAt_[from];
@@ -139,6 +162,7 @@ void TNodePainter::PaintUtf8Row(QPainter& p, std::string_view bytes, int left, i
       a = e;
     }
   }
+  return std::nullopt;
 }
 
 // A selected or focused row as the view writes it (its font, its colours), but with the bytes that
@@ -169,7 +193,8 @@ void TNodePainter::PaintMarkedViewRow(QPainter& p, const TNodeRow& row) {
   p.setFont(look_.Font);
   int x = left;
   const auto n = static_cast<uint32_t>(text_.size());
-  for (uint32_t a = 0; a < n && x < look_.ClipRight;) {
+  uint32_t a = 0;
+  while (a < n && x < look_.ClipRight) {
     uint32_t e = a;
     const bool bad = invalid_[a];
     while (e < n && invalid_[e] == bad) ++e;
@@ -177,6 +202,10 @@ void TNodePainter::PaintMarkedViewRow(QPainter& p, const TNodeRow& row) {
     a = e;
   }
   p.restore();
+  // The view's mark went with its text.
+  if (row.Cut && a == n && x < look_.ClipRight)
+    DrawCutMark(p, look_.Font, x, top + fm.ascent(),
+                row.Selected ? markPen.color() : markPen_.color());
 }
 
 bool TNodePainter::IsAscii(std::string_view bytes) {
@@ -224,7 +253,8 @@ void TNodePainter::WritePiece(QPainter& p, const QFontMetrics& fm, const QColor&
 // The fast way: the visible part of the row as glyphs of the scaled font, placed by their
 // advances, one glyph run per piece. False, with nothing drawn, when the visible part holds a byte
 // the font has no glyph for.
-bool TNodePainter::DrawGlyphs(QPainter& p, std::string_view text, int left, int top) {
+bool TNodePainter::DrawGlyphs(QPainter& p, std::string_view text, int left, int top,
+                              std::optional<qreal>& textEnd) {
   const QFontMetrics& fm = *metrics_;
   const qreal baseline = top + fm.ascent();
   glyphs_.clear();
@@ -244,6 +274,7 @@ bool TNodePainter::DrawGlyphs(QPainter& p, std::string_view text, int left, int 
     x += advanceOf_[b];
   }
   const size_t end = first + glyphs_.size();
+  if (end == text.size()) textEnd = x;
   if (end == first) return true;
   // One opaque background under the whole run of pieces, as their text outputs would give.
   const int from = std::max(left, static_cast<int>(std::floor(firstX)));

@@ -33,13 +33,20 @@ class TNodePainter : public TRowPainter {
   void BeginPaint(const TNodeLook& look) override;
   // After the view has drawn the row.
   void PaintRow(QPainter& p, const TNodeRow& row) override;
+  // The scaled font, for the rows whose text it writes: neither selected nor focused.
+  const QFont* RowFont(const TNodeRow& row) const override;
 
  private:
-  bool DrawGlyphs(QPainter& p, std::string_view text, int left, int top);
+  // The row's text from `left`, its top at `top`; each gives where the text ends when that is in
+  // sight (left of the visible edge), else nothing.
+  bool DrawGlyphs(QPainter& p, std::string_view text, int left, int top,
+                  std::optional<qreal>& textEnd);
+  std::optional<qreal> PaintCp1251Row(QPainter& p, std::string_view bytes, int left, int top);
   void WritePiece(QPainter& p, QStringView piece, const QPen& pen, int& x, int top);
   void WritePiece(QPainter& p, const QFontMetrics& fm, const QColor& back, QStringView piece,
                   const QPen& pen, int& x, int top);
-  void PaintUtf8Row(QPainter& p, std::string_view bytes, int left, int top);
+  std::optional<qreal> PaintUtf8Row(QPainter& p, std::string_view bytes, int left, int top);
+  void PaintCutMark(QPainter& p, const TNodeRow& row, qreal end, int top);
   void PaintMarkedViewRow(QPainter& p, const TNodeRow& row);
   static bool IsAscii(std::string_view bytes);
   const QPen& PenFor(const THighlightPiece& piece);

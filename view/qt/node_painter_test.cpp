@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QImage>
+#include <QScrollBar>
 
 #include "platform/qt/tree_view.h"
+#include "platform/shown_text.h"
 #include "syntax/parse.h"
 #include "tests/pixels.h"
 #include "tests/rule_builder.h"
@@ -203,4 +206,65 @@ TEST_F(NodeDrawing, Utf8RowsArePaintedAsCharacters) {
   EXPECT_NEAR(marked.right(), plain.right(), 1);
 }
 
+}  // namespace
+
+namespace {
+// A row that shows only the beginning of its line ends in the cut mark, whoever writes its text:
+// the painter, scaled or over the view's text, or the view (a selected row). Scrolled sideways as
+// far as the view goes, the mark is in sight at the right edge and is the last thing in the row,
+// in grey (halfway on the selection). A row that shows the whole of an equally long line ends in
+// its text.
+TEST_F(NodeDrawing, CutRowEndsInTheMarkAtTheFarEndOfTheScroll) {
+  const std::string shown(kShownTextBytes, 'w');
+  const QPalette::ColorGroup group = view.isActiveWindow() ? QPalette::Active : QPalette::Inactive;
+  const QColor ink = view.palette().color(group, QPalette::HighlightedText);
+  const QColor highlight = view.palette().color(group, QPalette::Highlight);
+  const QRgb grey = QGuiApplication::palette().color(QPalette::Disabled, QPalette::Text).rgb();
+  const QRgb onSelection =
+      qRgb((ink.red() + highlight.red()) / 2, (ink.green() + highlight.green()) / 2,
+           (ink.blue() + highlight.blue()) / 2);
+  const QRgb text = view.palette().color(QPalette::Text).rgb();
+  const struct {
+    float Scale;
+    bool Selected;
+  } cases[] = {{0.8f, false}, {1.0f, false}, {0.8f, true}};
+  for (const auto& c : cases) {
+    for (bool cut : {true, false}) {
+      SCOPED_TRACE(testing::Message() << "scale " << c.Scale << (c.Selected ? ", selected" : "")
+                                      << (cut ? ", cut" : ", whole"));
+      scale = c.Scale;
+      nodes.SetText(d, cut ? shown + "tail" : shown);
+      nodes.Select(c.Selected ? d : Find(nodes, "s"));
+      view.ShownTextsChanged();
+      for (int i = 0; i < 2; ++i) {
+        view.viewport()->repaint();  // measures the rows shown
+        QApplication::processEvents();
+      }
+      view.horizontalScrollBar()->setValue(view.horizontalScrollBar()->maximum());
+      const QImage image = Render();
+      const QRect row = Item(d) & view.viewport()->rect();
+      const QRect inked =
+          InkBox(image, row.adjusted(0, 2, 0, -2), c.Selected ? highlight.rgb() : Background());
+      ASSERT_FALSE(inked.isEmpty());
+      EXPECT_GE(inked.right(), view.viewport()->width() - 8) << "the end is scrolled to";
+      // The last few columns of ink: the mark's last dot, or the text's last letter, told apart by
+      // how far their strongest pixel stands from the background (dots are smoothed at the edges).
+      const QRect last(inked.right() - 4, inked.top(), 5, inked.height());
+      const int back = qGray(c.Selected ? highlight.rgb() : Background());
+      auto away = [&](QRgb p) { return std::abs(qGray(p) - back); };
+      int strongest = 0;
+      for (int y = last.top(); y <= last.bottom(); ++y)
+        for (int x = last.left(); x <= last.right(); ++x)
+          strongest = std::max(strongest, away(image.pixel(x, y)));
+      const int mark = away(c.Selected ? onSelection : grey);
+      const int letter = away(c.Selected ? ink.rgb() : text);
+      if (cut) {
+        EXPECT_GT(strongest, 16) << "the mark shows";
+        EXPECT_LE(strongest, mark + 8) << "and is not text";
+      } else {
+        EXPECT_GT(strongest, (mark + letter) / 2) << "the text's last letter";
+      }
+    }
+  }
+}
 }  // namespace
