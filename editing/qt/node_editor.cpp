@@ -13,8 +13,7 @@ QString Cp1251RefusalText(const QString& text) {
 
 QString TooLongToEditText(size_t bytes) {
   return QStringLiteral(
-             "Строка узла слишком длинна для правки на месте: %1; на месте правятся строки до %2 "
-             "КБ.\n\n"
+             "Строка узла слишком длинна для правки на месте: %1; так правятся строки до %2 КБ.\n\n"
              "Узел не изменён. Заменить часть его текста можно командой «Найти» (F7).")
       .arg(ByteCountText(bytes), QLocale().toString(qulonglong(kMostEditedBytes / 1024)));
 }
