@@ -26,6 +26,7 @@ void TNodePainter::BeginPaint(const TNodeLook& look) {
   scaledFont_ = look.Font;
   if (height != 0) scaledFont_.setPixelSize(std::abs(height));  // 0: the font as it is
   metrics_.emplace(scaledFont_);
+  exact_.emplace(scaledFont_);
 
   // A glyph and an advance for every byte, so that a row is drawn without laying out text. Bytes
   // whose character the font lacks send their rows to the text output, which finds a substitute.
@@ -47,6 +48,7 @@ void TNodePainter::BeginPaint(const TNodeLook& look) {
   defaultPen_ = QPen(look.Text);
   markPen_ = QPen(look.Palette.color(QPalette::Disabled, QPalette::Text));
   viewMetrics_.emplace(look.Font);
+  viewExact_.emplace(look.Font);
 }
 
 // Pens are kept per colour for the repaint, so a piece costs no allocation; a syntax file has
@@ -130,7 +132,7 @@ std::optional<qreal> TNodePainter::PaintCp1251Row(QPainter& p, std::string_view 
 
   // Pieces are cut only as far as they can be seen.
   p.setFont(scaledFont_);
-  int x = left;
+  qreal x = left;
   THighlightPiece piece;
   while (x < look_.ClipRight) {
     if (!highlighter_.Next(piece)) return x;
@@ -146,7 +148,7 @@ std::optional<qreal> TNodePainter::PaintUtf8Row(QPainter& p, std::string_view by
   std::u16string u = BytesToDisplay(bytes, TTextMode::Utf8, &invalid_, &unitAt_);
   text_ = QString::fromUtf16(u.data(), static_cast<qsizetype>(u.size()));
   p.setFont(scaledFont_);
-  int x = left;
+  qreal x = left;
   THighlightPiece piece;
   while (x < look_.ClipRight) {
     if (!highlighter_.Next(piece)) return x;
@@ -191,14 +193,15 @@ void TNodePainter::PaintMarkedViewRow(QPainter& p, const TNodeRow& row) {
   p.save();
   p.setClipRect(QRect(left, r.top() + 1, std::max(right - left, 0), r.height() - 2));
   p.setFont(look_.Font);
-  int x = left;
+  qreal x = left;
   const auto n = static_cast<uint32_t>(text_.size());
   uint32_t a = 0;
   while (a < n && x < look_.ClipRight) {
     uint32_t e = a;
     const bool bad = invalid_[a];
     while (e < n && invalid_[e] == bad) ++e;
-    WritePiece(p, fm, back, QStringView(text_).mid(a, e - a), bad ? markPen : textPen, x, top);
+    WritePiece(p, *viewExact_, back, QStringView(text_).mid(a, e - a), bad ? markPen : textPen, x,
+               top);
     a = e;
   }
   p.restore();
@@ -217,36 +220,38 @@ bool TNodePainter::IsAscii(std::string_view bytes) {
 // Writes one piece with its background filled, as an opaque text output does, and advances x by
 // its width. Of a piece that runs past the visible edge only what lies before the edge is laid out,
 // so long lines cost what is seen, not what they hold.
-void TNodePainter::WritePiece(QPainter& p, QStringView piece, const QPen& pen, int& x, int top) {
-  WritePiece(p, *metrics_, look_.Background, piece, pen, x, top);
+void TNodePainter::WritePiece(QPainter& p, QStringView piece, const QPen& pen, qreal& x, int top) {
+  WritePiece(p, *exact_, look_.Background, piece, pen, x, top);
 }
 
-void TNodePainter::WritePiece(QPainter& p, const QFontMetrics& fm, const QColor& back,
-                              QStringView piece, const QPen& pen, int& x, int top) {
+// Advances are fractional, as the text is laid out: whole pixels would drift far along a long row
+// from where the view measures its end.
+void TNodePainter::WritePiece(QPainter& p, const QFontMetricsF& fm, const QColor& back,
+                              QStringView piece, const QPen& pen, qreal& x, int top) {
   // A row scrolled sideways: the characters left of the viewport are only measured.
   while (x < 0 && !piece.isEmpty()) {
     const qsizetype n = piece[0].isHighSurrogate() && piece.size() > 1 ? 2 : 1;
-    const int w = n == 1 ? fm.horizontalAdvance(piece[0])
-                         : fm.horizontalAdvance(QString::fromRawData(piece.data(), 2));
+    const qreal w = n == 1 ? fm.horizontalAdvance(piece[0])
+                           : fm.horizontalAdvance(QString::fromRawData(piece.data(), 2));
     if (x + w > 0) break;
     x += w;
     piece = piece.mid(n);
   }
   if (piece.isEmpty()) return;
   qsizetype shown = piece.size();
-  int room = look_.ClipRight - x;
+  const qreal room = look_.ClipRight - x;
   if (piece.size() > 16) {
-    int width = 0;
+    qreal width = 0;
     qsizetype k = 0;
     while (k < piece.size() && width < room) width += fm.horizontalAdvance(piece[k++]);
     if (k < piece.size() && piece[k - 1].isHighSurrogate()) ++k;  // a pair stays whole
     shown = k;
   }
   const QString s = QString::fromRawData(piece.data(), shown);
-  int width = shown < piece.size() ? room : fm.horizontalAdvance(s);
-  p.fillRect(QRect(x, top, width, fm.height()), back);
+  const qreal width = shown < piece.size() ? room : fm.horizontalAdvance(s);
+  p.fillRect(QRectF(x, top, width, fm.height()), back);
   p.setPen(pen);
-  p.drawText(QPoint(x, top + fm.ascent()), s);
+  p.drawText(QPointF(x, top + fm.ascent()), s);
   x += width;
 }
 

@@ -42,9 +42,9 @@ class TNodePainter : public TRowPainter {
   bool DrawGlyphs(QPainter& p, std::string_view text, int left, int top,
                   std::optional<qreal>& textEnd);
   std::optional<qreal> PaintCp1251Row(QPainter& p, std::string_view bytes, int left, int top);
-  void WritePiece(QPainter& p, QStringView piece, const QPen& pen, int& x, int top);
-  void WritePiece(QPainter& p, const QFontMetrics& fm, const QColor& back, QStringView piece,
-                  const QPen& pen, int& x, int top);
+  void WritePiece(QPainter& p, QStringView piece, const QPen& pen, qreal& x, int top);
+  void WritePiece(QPainter& p, const QFontMetricsF& fm, const QColor& back, QStringView piece,
+                  const QPen& pen, qreal& x, int top);
   std::optional<qreal> PaintUtf8Row(QPainter& p, std::string_view bytes, int left, int top);
   void PaintCutMark(QPainter& p, const TNodeRow& row, qreal end, int top);
   void PaintMarkedViewRow(QPainter& p, const TNodeRow& row);
@@ -57,6 +57,7 @@ class TNodePainter : public TRowPainter {
   float scale_ = 1;
   QFont scaledFont_;
   std::optional<QFontMetrics> metrics_;
+  std::optional<QFontMetricsF> exact_;  // its fractional advances, for text written piece by piece
   THighlighter highlighter_;
   QPen defaultPen_;
   std::vector<std::pair<TColor, QPen>> pens_;
@@ -67,6 +68,7 @@ class TNodePainter : public TRowPainter {
   std::vector<uint32_t> unitAt_;
   QPen markPen_;  // invalid bytes of a UTF-8 row
   std::optional<QFontMetrics> viewMetrics_;  // the view's own font, for the rows it colours
+  std::optional<QFontMetricsF> viewExact_;
   // Glyph drawing: per byte of code page 1251 its glyph and advance in the scaled font.
   QRawFont rawFont_;
   bool glyphsUsable_ = false;

@@ -224,16 +224,27 @@ TEST_F(NodeDrawing, CutRowEndsInTheMarkAtTheFarEndOfTheScroll) {
       qRgb((ink.red() + highlight.red()) / 2, (ink.green() + highlight.green()) / 2,
            (ink.blue() + highlight.blue()) / 2);
   const QRgb text = view.palette().color(QPalette::Text).rgb();
+  // In UTF-8 a byte that is not UTF-8 sends the row through the painter's character drawing, and
+  // a selected one through its marking of the view's text.
+  TTextModeScope restore;
   const struct {
     float Scale;
     bool Selected;
-  } cases[] = {{0.8f, false}, {1.0f, false}, {0.8f, true}};
+    TTextMode Mode;
+  } cases[] = {{0.8f, false, TTextMode::Cp1251},
+               {1.0f, false, TTextMode::Cp1251},
+               {0.8f, true, TTextMode::Cp1251},
+               {0.8f, false, TTextMode::Utf8},
+               {0.8f, true, TTextMode::Utf8}};
   for (const auto& c : cases) {
     for (bool cut : {true, false}) {
-      SCOPED_TRACE(testing::Message() << "scale " << c.Scale << (c.Selected ? ", selected" : "")
-                                      << (cut ? ", cut" : ", whole"));
+      SCOPED_TRACE(testing::Message()
+                   << "scale " << c.Scale << (c.Selected ? ", selected" : "")
+                   << (c.Mode == TTextMode::Utf8 ? ", UTF-8" : "") << (cut ? ", cut" : ", whole"));
       scale = c.Scale;
-      nodes.SetText(d, cut ? shown + "tail" : shown);
+      SetTextMode(c.Mode);
+      const std::string line = c.Mode == TTextMode::Utf8 ? "\xFF" + shown.substr(1) : shown;
+      nodes.SetText(d, cut ? line + "tail" : line);
       nodes.Select(c.Selected ? d : Find(nodes, "s"));
       view.ShownTextsChanged();
       for (int i = 0; i < 2; ++i) {
