@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <algorithm>
 #include <limits>
 
 #include "platform/qt/code_page_edit.h"
@@ -71,6 +72,18 @@ QWidget* TNodeEditDelegate::createEditor(QWidget* parent, const QStyleOptionView
 void TNodeEditDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) const {
   if (editor == open_) open_ = nullptr;
   QStyledItemDelegate::destroyEditor(editor, index);
+}
+
+void TNodeEditDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                                             const QModelIndex& index) const {
+  QStyledItemDelegate::updateEditorGeometry(editor, option, index);
+  const QWidget* viewport = editor->parentWidget();
+  if (!viewport) return;
+  const QRect r = editor->geometry();
+  const int left = std::max(r.left(), 0);
+  const int right = std::min(r.right(), viewport->width() - 1);
+  if (right > left && (left != r.left() || right != r.right()))
+    editor->setGeometry(QRect(left, r.top(), right - left + 1, r.height()));
 }
 
 bool TNodeEditDelegate::EndEdit() {

@@ -60,6 +60,10 @@ class TNodeEditDelegate : public QStyledItemDelegate {
   void setModelData(QWidget* editor, QAbstractItemModel* model,
                     const QModelIndex& index) const override;
   void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
+  // Over the row's text as far as the viewport shows it, not over the whole row: a line editor
+  // keeps its cursor in sight only inside its own width, and a long row reaches far off screen.
+  void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                            const QModelIndex& index) const override;
 
   // True while an editor is open.
   bool EditorOpen() const { return !open_.isNull(); }

@@ -181,6 +181,27 @@ TEST_F(NodeEditor, UnconfirmableTextIsNeverStoredWhenTheEditorCloses) {
 }  // namespace
 
 namespace {
+// The editor of a row longer than the view is as wide as the view, so that the end of the text
+// and the cursor there can be brought into sight.
+TEST_F(NodeEditor, EditorOfALongRowKeepsItsCursorInSight) {
+  const std::string text(3000, 'x');
+  t.SetText(t.Selected(), text);
+  view.resize(300, 200);
+  view.viewport()->repaint();  // the column widens to the long row
+  QApplication::processEvents();
+  QLineEdit* e = Edit();
+  ASSERT_NE(e, nullptr);
+  QApplication::processEvents();
+  EXPECT_LE(e->geometry().right(), view.viewport()->width());
+  e->end(false);
+  e->insert("y");
+  e->repaint();  // scrolls its text to the cursor
+  const QRect cursor = e->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+  EXPECT_TRUE(e->rect().contains(cursor.center())) << "cursor at x " << cursor.center().x();
+  Confirm(e);
+  EXPECT_EQ(t.Selected()->Text(), text + "y");
+}
+
 TEST(NodeEditDelegate, LeavesDrawingToTheViewsDelegate) {
   struct Drawing : QStyledItemDelegate {
     mutable int painted = 0;
