@@ -1,5 +1,7 @@
 #include "platform/qt/tree_model.h"
 
+#include <utility>
+
 #include "platform/qt/qt_text.h"
 
 // Marks a change of rows for the view (Changing) from before its first signal to after its last.
@@ -114,7 +116,9 @@ void TTreeModel::RemoveShown(size_t first, size_t end) {
 // are all there.
 void TTreeModel::NodeInserted(TTreeNode* node) {
   TTreeNode* parent = node->Parent();
-  if (parent && (!parent->Expanded() || rows_.RowOf(parent) < 0)) return;
+  // Under a closed node no row comes, but that node's button may.
+  if (parent && !parent->Expanded()) return NodeChanged(parent);
+  if (parent && rows_.RowOf(parent) < 0) return;
   InsertShown(rows_.InsertionRow(node), TVisibleRows::ShownBranch(node));
 }
 
@@ -127,12 +131,16 @@ void TTreeModel::NodesAboutToRemove(TTreeNode* parent, uint32_t first, uint32_t 
   RemoveShown(static_cast<size_t>(from), rows_.BranchEnd(static_cast<size_t>(to)));
 }
 
-void TTreeModel::NodesRemoved(TTreeNode*) {}
+// The parent's button may have gone with its last child.
+void TTreeModel::NodesRemoved(TTreeNode* parent) {
+  if (parent) NodeChanged(parent);
+}
 
 // The whole move is worked out before it, in the old order: the branch's rows go to the row of
 // the node it lands before, or after the new parent's rows; they leave or arrive alone when only
 // one end is shown.
 void TTreeModel::NodeAboutToMove(TTreeNode* node, TTreeNode* newParent, uint32_t newRow) {
+  movedFrom_ = node->Parent();
   const int64_t from = rows_.RowOf(node);
   const size_t end = from < 0 ? 0 : rows_.BranchEnd(static_cast<size_t>(from));
   int64_t dest = -1;
@@ -158,8 +166,9 @@ void TTreeModel::NodeAboutToMove(TTreeNode* node, TTreeNode* newParent, uint32_t
   endMoveRows();
 }
 
-// The branch's levels changed: its rows are drawn again.
+// The branch's levels changed: its rows are drawn again, and the button of the parent it left.
 void TTreeModel::NodeMoved(TTreeNode* node) {
+  if (TTreeNode* from = std::exchange(movedFrom_, nullptr)) NodeChanged(from);
   const int64_t row = rows_.RowOf(node);
   if (row < 0) return;
   const size_t end = rows_.BranchEnd(static_cast<size_t>(row));

@@ -76,5 +76,6 @@ class TTreeModel : public QAbstractItemModel, public TTreeObserver {
   TTreeNodes* nodes_;
   TVisibleRows rows_;
   int changing_ = 0;
+  TTreeNode* movedFrom_ = nullptr;  // the parent a node being moved leaves
   TStoreText storeText_;
 };

@@ -91,6 +91,32 @@ TEST(TreeModel, StaysConsistentWhileTheTreeChanges) {
   EXPECT_EQ(model.rowCount(), 0);
 }
 
+// A closed node's children have no rows, but its button shows whether it has any: its row is
+// drawn again when it gains its first child or loses its last one.
+TEST(TreeModel, AClosedNodesRowChangesWithItsChildren) {
+  TTreeNodes t;
+  TTreeModel model(&t);
+  BuildTree(t, "r{a b}");
+  t.SetExpanded(t.Root(0), true);
+  TTreeNode* a = Find(t, "a");
+  QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+  auto aRedrawn = [&] {
+    const int row = model.IndexOf(a).row();
+    const bool any = std::any_of(changed.begin(), changed.end(), [&](const QList<QVariant>& s) {
+      return s[0].toModelIndex().row() <= row && row <= s[1].toModelIndex().row();
+    });
+    changed.clear();
+    return any;
+  };
+  TTreeNode* a1 = t.AddChild(a, "a1");
+  EXPECT_TRUE(aRedrawn()) << "first child";
+  t.Delete(a1);
+  EXPECT_TRUE(aRedrawn()) << "last child deleted";
+  t.MoveTo(t.AddChild(a, "a2"), Find(t, "b"));
+  EXPECT_TRUE(aRedrawn()) << "last child moved out";
+  EXPECT_EQ(Rows(model), "r a a2 b");
+}
+
 // The model may go after the tree it shows (a window's members go before its child widgets):
 // it must not touch the freed tree then. The tree's bytes are overwritten to make any touch
 // fail.

@@ -382,6 +382,15 @@ QRect TTreeView::visualRect(const QModelIndex& index) const {
   return node && r.isValid() ? r.translated(ItemIndent(node), 0) : r;
 }
 
+void TTreeView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                            const QList<int>& roles) {
+  QTreeView::dataChanged(topLeft, bottomRight, roles);
+  // The base class redraws a single item only (a range, the whole viewport).
+  if (!topLeft.isValid() || topLeft != bottomRight) return;
+  const QRect r = visualRect(topLeft);
+  if (r.isValid()) viewport()->update(QRect(0, r.top(), viewport()->width(), r.height()));
+}
+
 QModelIndex TTreeView::indexAt(const QPoint& p) const {
   return QTreeView::indexAt(QPoint(header()->sectionViewportPosition(0), p.y()));
 }

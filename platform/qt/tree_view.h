@@ -111,6 +111,10 @@ class TTreeView : public QTreeView {
   QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
   void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
+  // A changed row is drawn again across its whole width: its item leaves out the lines and the
+  // button this view draws left of it.
+  void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                   const QList<int>& roles = QList<int>()) override;
   // The rows are flat to the base class: it has no branches to draw.
   void drawBranches(QPainter*, const QRect&, const QModelIndex&) const override {}
 
