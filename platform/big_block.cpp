@@ -34,6 +34,39 @@ void FreeBigBlock(void* block, size_t bytes) {
   if (block) munmap(block, bytes);
 }
 
+void* ReserveBigRange(size_t bytes) {
+  size_t span = bytes + kBigBlockAlign;
+  void* mem = mmap(nullptr, span, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (mem == MAP_FAILED) throw std::bad_alloc();
+  auto start = reinterpret_cast<uintptr_t>(mem);
+  uintptr_t aligned = (start + kBigBlockAlign - 1) & ~(uintptr_t{kBigBlockAlign} - 1);
+  if (aligned > start) munmap(mem, aligned - start);
+  size_t tail = start + span - (aligned + bytes);
+  if (tail) munmap(reinterpret_cast<void*>(aligned + bytes), tail);
+  return reinterpret_cast<void*>(aligned);
+}
+
+void CommitBigRange(void* at, size_t bytes) {
+  const long blocks = long(bytes / kBigBlockAlign);
+  if (gBudget >= 0 && gBudget < blocks) {
+    gBudget = 0;
+    throw std::bad_alloc();
+  }
+  if (mprotect(at, bytes, PROT_READ | PROT_WRITE) != 0) throw std::bad_alloc();
+  if (gBudget > 0) gBudget -= blocks;
+  madvise(at, bytes, MADV_HUGEPAGE);
+}
+
+void DecommitBigRange(void* at, size_t bytes) {
+  // A fresh inaccessible mapping in place drops the pages and their commit charge at once.
+  if (bytes)
+    mmap(at, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED, -1, 0);
+}
+
+void ReleaseBigRange(void* base, size_t bytes) {
+  if (base) munmap(base, bytes);
+}
+
 namespace {
 // Below this a buffer is an ordinary string.
 constexpr size_t kSmallBuffer = size_t{1} << 20;

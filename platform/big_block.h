@@ -16,8 +16,18 @@ constexpr size_t kBigBlockAlign = size_t{2} << 20;
 void* AllocBigBlock(size_t bytes);
 // Gives back a block from AllocBigBlock with the same size; null is ignored.
 void FreeBigBlock(void* block, size_t bytes);
+// A range of address space for a store that grows from its start, reserved with no memory behind
+// it: objects in it can be named by small offsets. Throws std::bad_alloc when refused.
+void* ReserveBigRange(size_t bytes);
+// Makes bytes (a multiple of kBigBlockAlign) at `at` in a reserved range usable, zeroed; counts
+// as that many big blocks against the budget below. Throws std::bad_alloc when refused, with
+// nothing made usable.
+void CommitBigRange(void* at, size_t bytes);
+// Gives the memory of a committed part back; the addresses stay reserved.
+void DecommitBigRange(void* at, size_t bytes);
+void ReleaseBigRange(void* base, size_t bytes);
 // For tests of what a refused allocation leaves behind: the next `blocks` calls of AllocBigBlock
-// succeed, every later one throws std::bad_alloc; negative (the start): no such limit.
+// (and blocks of CommitBigRange) succeed, every later one throws std::bad_alloc; negative (the start): no such limit.
 void SetBigBlockBudget(long blocks);
 
 // An owned run of bytes for whole files held in memory: small ones in an ordinary string, large

@@ -12,84 +12,64 @@ namespace {
 constexpr size_t kChunkBytes = kBigBlockAlign;
 constexpr size_t kChunkHeader = 64;
 constexpr uint32_t kPerChunk = (kChunkBytes - kChunkHeader) / sizeof(TTreeNode);
-constexpr size_t kArenaBlock = kBigBlockAlign;
-constexpr size_t kBigText = kArenaBlock / 8;
 }  // namespace
 
-static_assert(sizeof(TTreeNode) == 24, "nodes are meant to stay small");
-
+static_assert(sizeof(TTreeNode) == 20, "nodes are meant to stay small");
 struct TTreeNodes::Chunk {
-  TTreeNodes* owner;
+  static_assert(kChunkAlign == kChunkBytes);
+  TTreeNodes* owner;  // first: TextBaseOf reads it
   uint32_t index;
   TTreeNode* nodes() {
     return reinterpret_cast<TTreeNode*>(reinterpret_cast<char*>(this) + kChunkHeader);
   }
 };
 
-// Texts packed into large blocks; space of replaced or deleted texts is reclaimed only when the
-// tree is cleared, which keeps a load free of per-line allocations.
+// Texts one after another in one reserved range, each behind its length, named by its offset in
+// kTextUnit: a handle of 32 bits where a pointer would take 64. Space of replaced or deleted texts
+// is reclaimed only when the tree is cleared, which keeps a load free of per-line allocations;
+// memory is made usable in 2 MiB steps as the texts grow.
 struct TTreeNodes::Arena {
-  std::vector<std::pair<char*, size_t>> blocks;
-  // Texts longer than kBigText, each in an allocation of just its size: a block of its own in
-  // whole 2 MiB would cost up to eight times the text for texts just over the bound.
-  std::vector<char*> apart;
-  char* cur = nullptr;
-  size_t left = 0;
-  size_t bytes = 0;
+  static constexpr size_t kRange = (size_t{UINT32_MAX} + 1) * kTextUnit;
+  char* base = nullptr;
+  size_t used = kTextUnit;  // handle 0 is the empty text
+  size_t committed = 0;
 
   Arena() = default;
   Arena(const Arena&) = delete;
   Arena& operator=(const Arena&) = delete;
-  ~Arena() {
-    for (auto [p, size] : blocks) FreeBigBlock(p, size);
-    for (char* p : apart) std::free(p);
+  ~Arena() { ReleaseBigRange(base, kRange); }
+
+  // Out of line: inlined into Store, the rare path costs every stored text a longer entry and
+  // exit.
+  [[gnu::noinline]] void Grow(size_t end) {
+    if (end > kRange) throw std::bad_alloc();
+    if (!base) base = static_cast<char*>(ReserveBigRange(kRange));
+    const size_t to = (end + kBigBlockAlign - 1) / kBigBlockAlign * kBigBlockAlign;
+    CommitBigRange(base + committed, to - committed);
+    committed = to;
   }
 
-  // Out of line, as StoreApart: inlined into Store, the rare paths cost every stored text a
-  // longer entry and exit.
-  [[gnu::noinline]] char* NewBlock(size_t size) {
-    size_t rounded = (size + kArenaBlock - 1) / kArenaBlock * kArenaBlock;
-    ReserveMore(blocks);  // so that the block cannot leak below
-    char* p = static_cast<char*>(AllocBigBlock(rounded));
-    blocks.emplace_back(p, rounded);
-    bytes += rounded;
-    return p;
-  }
-
-  // Apart, so that the current block keeps its room; the slot first, so that the text cannot
-  // leak.
-  [[gnu::noinline]] char* StoreApart(size_t need) {
-    ReserveMore(apart);
-    auto* p = static_cast<char*>(std::malloc(need));
-    if (!p) throw std::bad_alloc();
-    apart.push_back(p);
-    bytes += need;
-    return p;
-  }
-
-  // Copies s behind its length; null for an empty s.
-  const char* Store(std::string_view s) {
-    if (s.empty()) return nullptr;
+  // Copies s behind its length; 0 for an empty s.
+  uint32_t Store(std::string_view s) {
+    if (s.empty()) return 0;
     size_t headLen = 1;
     for (size_t n = s.size() >> 7; n; n >>= 7) ++headLen;
-    size_t need = headLen + s.size();
-    char* p;
-    if (need > kBigText) {
-      p = StoreApart(need);
-    } else {
-      if (need > left) {
-        cur = NewBlock(kArenaBlock);
-        left = kArenaBlock;
-      }
-      p = cur;
-      cur += need;
-      left -= need;
-    }
-    char* q = p;
+    const size_t at = used, end = at + headLen + s.size();
+    if (end > committed) Grow(end);
+    char* q = base + at;
     for (size_t n = s.size(); n >= 0x80; n >>= 7) *q++ = char(0x80 | (n & 0x7F));
     *q++ = char(s.size() >> (7 * (headLen - 1)));
     std::memcpy(q, s.data(), s.size());
-    return p;
+    used = (end + kTextUnit - 1) / kTextUnit * kTextUnit;
+    return static_cast<uint32_t>(at / kTextUnit);
+  }
+
+  // Forgets the texts stored since `mark` bytes were used and gives their memory back.
+  void Rewind(size_t mark) {
+    used = mark;
+    const size_t keep = (mark + kBigBlockAlign - 1) / kBigBlockAlign * kBigBlockAlign;
+    if (keep < committed) DecommitBigRange(base + keep, committed - keep);
+    committed = std::min(committed, keep);
   }
 };
 
@@ -112,9 +92,9 @@ TTreeNodes* TTreeNode::Owner() const {
   return TTreeNodes::OwnerOf(this);
 }
 
-std::string_view TTreeNode::LongText() const {
+std::string_view TTreeNode::LongText(const char* stored) {
   size_t len = 0;
-  const char* p = text_;
+  const char* p = stored;
   for (unsigned shift = 0;; shift += 7) {
     auto b = static_cast<uint8_t>(*p++);
     len |= size_t{b & 0x7Fu} << shift;
@@ -213,10 +193,16 @@ TTreeNode* TTreeNodes::node(uint32_t id) const {
   return chunks_[id / kPerChunk]->nodes() + id % kPerChunk;
 }
 
+uint32_t TTreeNodes::StoreText(std::string_view text) {
+  const uint32_t handle = arena_->Store(text);
+  textBase_ = arena_->base;
+  return handle;
+}
+
 TTreeNode* TTreeNodes::NewNode(std::string_view text, uint32_t* idOut) {
   // What can fail comes first: a refused allocation leaves the tree as it was (a stored text
   // that is not used is space like that of a replaced one).
-  const char* stored = arena_->Store(text);
+  const uint32_t stored = StoreText(text);
   if (recording_) ReserveMore(reusedFresh_);
   uint32_t id;
   if (freeHead_) {
@@ -587,6 +573,7 @@ void TTreeNodes::ReleaseStorage(bool tellJournal) {
   spineValid_ = true;
   selected_ = topItem_ = 0;
   arena_ = std::make_unique<Arena>();
+  textBase_ = nullptr;
   data_.clear();
   freshFrom_ = nextId_;
 }
@@ -680,7 +667,7 @@ bool TTreeNodes::MoveTo(TTreeNode* n, TTreeNode* target) {
 
 void TTreeNodes::SetText(TTreeNode* n, std::string_view text) {
   if (!n) return;
-  const char* stored = arena_->Store(text);
+  const uint32_t stored = StoreText(text);
   if (recording_) {
     // The old text stays in the arena, which gives space back only when the tree is cleared.
     TTreeEdit e;
@@ -794,12 +781,12 @@ void TTreeNodes::RemoveObserver(TTreeObserver* o) {
 }
 
 TTreeNodes::TStoreMark TTreeNodes::StoreMark() const {
-  return {nextId_, arena_->blocks.size(), arena_->cur, arena_->left};
+  return {nextId_, arena_->used};
 }
 
 void TTreeNodes::GiveBackSince(const TStoreMark& mark) {
   // Storage released whole meanwhile (the tree became empty) has nothing left to give.
-  if (nextId_ < mark.NextId || arena_->blocks.size() < mark.ArenaBlocks) return;
+  if (nextId_ < mark.NextId || arena_->used < mark.TextBytes) return;
   // Nothing is given back while a node taken since the mark is still in use.
   uint32_t freeBelow = 0;
   for (uint32_t id = freeHead_; id; id = node(id)->parent_) freeBelow += id < mark.NextId;
@@ -816,20 +803,13 @@ void TTreeNodes::GiveBackSince(const TStoreMark& mark) {
   size_t keep = nextId_ <= 1 ? 0 : (nextId_ - 1) / kPerChunk + 1;
   for (size_t i = keep; i < chunks_.size(); ++i) FreeBigBlock(chunks_[i], kChunkBytes);
   chunks_.resize(std::min(keep, chunks_.size()));
-  Arena& a = *arena_;
-  for (size_t i = mark.ArenaBlocks; i < a.blocks.size(); ++i) {
-    FreeBigBlock(a.blocks[i].first, a.blocks[i].second);
-    a.bytes -= a.blocks[i].second;
-  }
-  a.blocks.resize(mark.ArenaBlocks);
-  a.cur = mark.ArenaCur;
-  a.left = mark.ArenaLeft;
+  arena_->Rewind(mark.TextBytes);
   orderValid_ = spineValid_ = false;
 }
 
 size_t TTreeNodes::MemoryUsage() const {
   return size_t{nextId_} * sizeof(TTreeNode) + order_.capacity() * 4 + pos_.capacity() * 4 +
-         lists_.Bytes() + arena_->bytes;
+         lists_.Bytes() + arena_->committed;
 }
 
 // --- journal -------------------------------------------------------------------------------------

@@ -2,10 +2,11 @@
 // item and the view properties an image file carries. No pixels, no Qt.
 //
 // Memory layout: nodes live in 2 MiB-aligned chunks and refer to each other by 32-bit ids, so a
-// node costs 24 bytes plus 4 bytes in its parent's child list (lists are packed into slabs,
+// node costs 20 bytes plus 4 bytes in its parent's child list (lists are packed into slabs,
 // platform/id_lists.h); node texts are packed into an arena behind their length, and the rarely
 // filled data slots are kept beside the nodes. A node finds its owner and its own id from its
-// address. While nodes were only ever added at the end of the pre-order (a load), ids are in
+// address. A text is named by a 32-bit handle into one reserved range of the tree (in 2-byte
+// units, so up to 8 GiB of texts), which keeps a node at 20 bytes. While nodes were only ever added at the end of the pre-order (a load), ids are in
 // pre-order and the pre-order index costs nothing; after other edits it takes 8 bytes a node.
 #pragma once
 
@@ -31,11 +32,7 @@ class TTreeNode {
 
   TTreeNodes* Owner() const;
   // Never a null data pointer, even when empty: callers pass it to memchr/memcpy.
-  std::string_view Text() const {
-    if (!text_) return std::string_view("", 0);
-    auto len = static_cast<uint8_t>(text_[0]);
-    return len < 0x80 ? std::string_view(text_ + 1, len) : LongText();
-  }
+  std::string_view Text() const;
   // Level 0 for a top-level node (a source root).
   uint32_t Level() const { return level_; }
   // The deepest level a node can have (the level is stored in 24 bits): loads refuse deeper
@@ -65,7 +62,7 @@ class TTreeNode {
   TTreeNode() = default;
   // kFresh: a reused id given to a node added while recording.
   enum : uint8_t { kExpanded = 1, kUsed = 2, kHasData = 4, kFresh = 8 };
-  std::string_view LongText() const;
+  static std::string_view LongText(const char* stored);
   TMenuEntry* FilledData() const;
 
   uint32_t parent_ = 0;  // id, 0 for none
@@ -73,9 +70,9 @@ class TTreeNode {
   uint32_t row_ = 0;
   uint32_t level_ : 24 = 0;
   uint32_t flags_ : 8 = 0;
-  // The text's length (7 bits a byte, the high bit set on all but the last), then its bytes;
-  // null for an empty text.
-  const char* text_ = nullptr;
+  // Handle of the stored text: its length (7 bits a byte, the high bit set on all but the last),
+  // then its bytes; 0 for an empty text.
+  uint32_t text_ = 0;
 };
 
 // Windows-style colour: 0x00BBGGRR, or 0x80000000 + a system colour index.
@@ -164,8 +161,8 @@ struct TTreeEdit {
   // teDetachChildren made. 0 otherwise.
   uint32_t Held = 0;
   union {
-    const char* Text = nullptr;
-    TMenuEntry* Data;
+    TMenuEntry* Data = nullptr;
+    uint32_t Text;  // a text handle
     uint32_t List;
   };
 };
@@ -287,9 +284,7 @@ class TTreeNodes {
   // How far the node and text stores are filled at a moment.
   struct TStoreMark {
     uint32_t NextId = 1;
-    size_t ArenaBlocks = 0;
-    char* ArenaCur = nullptr;
-    size_t ArenaLeft = 0;
+    size_t TextBytes = 0;
   };
   TStoreMark StoreMark() const;
   // Gives the node and text storage taken since mark back to the system. Only for work that is
@@ -302,6 +297,15 @@ class TTreeNodes {
   struct Chunk;
   struct Arena;
   static TTreeNodes* OwnerOf(const TTreeNode* n);
+  // Every node chunk is aligned to kChunkAlign and begins with its owner.
+  static constexpr size_t kChunkAlign = size_t{2} << 20;
+  static const char* TextBaseOf(const TTreeNode* n) {
+    auto chunk = reinterpret_cast<uintptr_t>(n) & ~(uintptr_t{kChunkAlign} - 1);
+    return (*reinterpret_cast<TTreeNodes* const*>(chunk))->textBase_;
+  }
+  // Texts start at even offsets of the range, so that 32-bit handles reach 8 GiB.
+  static constexpr size_t kTextUnit = 2;
+  uint32_t StoreText(std::string_view text);
   static uint32_t IdOf(const TTreeNode* n);
 
   TTreeNode* node(uint32_t id) const;
@@ -365,6 +369,7 @@ class TTreeNodes {
   int updating_ = 0;
   uint32_t maxLevel_ = TTreeNode::kMaxLevel;
   std::unique_ptr<Arena> arena_;
+  const char* textBase_ = nullptr;  // the arena's range, once reserved
   std::unordered_map<uint32_t, TMenuEntry*> data_;  // filled data slots by node id
   TTreeViewProps props_;
   std::vector<TTreeObserver*> observers_;
@@ -378,3 +383,10 @@ class TTreeNodes {
   std::vector<uint32_t> reusedFresh_;  // reused ids marked kFresh in this recording
   uint32_t held_ = 0;
 };
+
+inline std::string_view TTreeNode::Text() const {
+  if (!text_) return std::string_view("", 0);
+  const char* stored = TTreeNodes::TextBaseOf(this) + size_t{text_} * TTreeNodes::kTextUnit;
+  auto len = static_cast<uint8_t>(stored[0]);
+  return len < 0x80 ? std::string_view(stored + 1, len) : LongText(stored);
+}
