@@ -73,8 +73,14 @@ class Builder {
   }
 
   // Every node of the load is added here, so that no level outgrows what a node can hold.
+  // The parent's level is asked for once each time the parent changes: lines come in runs under
+  // one parent.
   TTreeNode* Add(TTreeNode* parent, std::string_view text) {
-    if (parent->Level() >= nodes_.MaxLevel()) throw TTooDeep();
+    if (parent != levelOf_) {
+      levelOf_ = parent;
+      level_ = parent->Level();
+    }
+    if (level_ >= nodes_.MaxLevel()) throw TTooDeep();
     return nodes_.AddChild(parent, text);
   }
 
@@ -172,6 +178,8 @@ class Builder {
   std::string lineText_;
   std::string prefixed_, escaped_;  // room for the rare lines that trimming cannot just cut
   TTreeNode* parent_ = nullptr;
+  const TTreeNode* levelOf_ = nullptr;  // whose level level_ is
+  uint32_t level_ = 0;
   TTreeNode* lastAdded_ = nullptr;
   // 32 bits, so that a long run of events cannot wrap around.
   uint32_t pendingOpens_ = 0, pendingCloses_ = 0;

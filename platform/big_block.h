@@ -27,7 +27,8 @@ void CommitBigRange(void* at, size_t bytes);
 void DecommitBigRange(void* at, size_t bytes);
 void ReleaseBigRange(void* base, size_t bytes);
 // For tests of what a refused allocation leaves behind: the next `blocks` calls of AllocBigBlock
-// (and blocks of CommitBigRange) succeed, every later one throws std::bad_alloc; negative (the start): no such limit.
+// (and blocks of CommitBigRange) succeed, every later one throws std::bad_alloc; negative (the
+// start): no such limit.
 void SetBigBlockBudget(long blocks);
 
 // An owned run of bytes for whole files held in memory: small ones in an ordinary string, large

@@ -59,7 +59,7 @@ TIdLists::Handle TIdLists::NewBlock(uint32_t cls) {
     else
       h = Carve(BlockWords(cls));
   } else {
-    if (cls >= 30) throw std::bad_alloc();  // more ids than a 32-bit size can count
+    if (BlockWords(cls) - kHeader > kMaxSize) throw std::bad_alloc();
     if (freeBig_.empty()) {
       // Room first: the block cannot leak below, and freeing one (as a growing list does with
       // its old block) never allocates, so it cannot fail half way.
@@ -90,13 +90,14 @@ TIdLists::Handle TIdLists::NewBlock(uint32_t cls) {
 void TIdLists::FreeBlock(Handle h) {
   uint32_t* b = Block(h);
   if (h & kBig) {
-    bytes_ -= size_t{BlockWords(b[1])} * 4;
+    bytes_ -= size_t{BlockWords(Class(b))} * 4;
     std::free(b);
     big_[h & ~kBig] = nullptr;
     freeBig_.push_back(h & ~kBig);
     return;
   }
-  b[0] = freeHeads_[b[1]];  // the class word stays for the next user
+  b[1] = Class(b);  // the class stays for the next user, the tag goes
+  b[0] = freeHeads_[b[1]];
   freeHeads_[b[1]] = h;
 }
 
@@ -105,12 +106,13 @@ uint32_t* TIdLists::Grow(Handle& h) {
     h = NewBlock(0);
     return Block(h);
   }
-  uint32_t cls = Block(h)[1] + 1;
+  uint32_t cls = Class(Block(h)) + 1;
   Handle moved = NewBlock(cls);
   uint32_t* from = Block(h);
   uint32_t* to = Block(moved);
   std::memcpy(to + kHeader, from + kHeader, size_t{from[0]} * 4);
   to[0] = from[0];
+  to[1] |= from[1] & ~0xFFu;  // the tag moves with the ids
   FreeBlock(h);
   h = moved;
   return to;

@@ -3,7 +3,9 @@
 // small lists cost neither a malloc each nor its header, and a load makes no system call per
 // list.
 //
-// A list lives in a block of a power-of-two size (two header words, then the ids). When it
+// A list lives in a block of a power-of-two size (two header words, then the ids). Beside its
+// size class the second word holds a 24-bit tag that the owner keeps with the list (the node
+// tree: the level of the nodes in it), so that the owner need not store it per id. When it
 // outgrows its block it moves to one twice the size, and the old block goes to a free list of
 // its size, from which the next list of that size is served. Blocks up to a slab's size are cut
 // from 2 MiB slabs; larger lists get a heap block each. Nothing is given back to the system
@@ -24,6 +26,15 @@ class TIdLists {
   TIdLists& operator=(const TIdLists&) = delete;
 
   uint32_t Size(Handle h) const { return h ? Block(h)[0] : 0; }
+  // The most ids a list holds (the largest block less its header): every place in a list fits in
+  // 28 bits. Growing past it throws std::bad_alloc.
+  static constexpr uint32_t kMaxSize = (1u << 28) - 2;
+  // The tag of list h (0 for the empty list, and for a new block).
+  uint32_t Tag(Handle h) const { return h ? Block(h)[1] >> 8 : 0; }
+  void SetTag(Handle h, uint32_t tag) {
+    uint32_t* b = Block(h);
+    b[1] = (b[1] & 0xFF) | tag << 8;
+  }
   // The ids of list h; valid until h next grows or is freed.
   uint32_t* Data(Handle h) { return Block(h) + kHeader; }
   const uint32_t* Data(Handle h) const { return Block(h) + kHeader; }
@@ -57,14 +68,15 @@ class TIdLists {
   size_t Bytes() const { return bytes_; }
 
  private:
-  static constexpr uint32_t kHeader = 2;  // size, then the size class
+  static constexpr uint32_t kHeader = 2;  // size, then the size class and the tag
   static constexpr uint32_t kSlabShift = 19;
   static constexpr uint32_t kSlabWords = 1u << kSlabShift;  // 2 MiB: one big block
   static constexpr uint32_t kSlabClasses = kSlabShift - 1;  // block words 4 << class
   static constexpr uint32_t kBig = 0x80000000u;             // handle of a heap block
 
   static uint32_t BlockWords(uint32_t cls) { return 4u << cls; }
-  static uint32_t Capacity(const uint32_t* b) { return BlockWords(b[1]) - kHeader; }
+  static uint32_t Class(const uint32_t* b) { return b[1] & 0xFF; }
+  static uint32_t Capacity(const uint32_t* b) { return BlockWords(Class(b)) - kHeader; }
   uint32_t* Block(Handle h) const {
     return h & kBig ? big_[h & ~kBig] : slabs_[h >> kSlabShift] + (h & (kSlabWords - 1));
   }

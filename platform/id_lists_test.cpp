@@ -14,17 +14,23 @@ std::vector<uint32_t> Contents(const TIdLists& lists, TIdLists::Handle h) {
 }
 
 // Many lists changed at random against plain vectors: growth moves lists between blocks, and
-// freed blocks are handed out again, so a wrong size class or free list shows as a wrong id.
+// freed blocks are handed out again, so a wrong size class or free list shows as a wrong id, and
+// a tag lost in a move or left behind in a freed block as a wrong tag.
 TEST(IdLists, RandomChangesMatchVectors) {
   std::mt19937 random(5);
   TIdLists lists;
   std::vector<TIdLists::Handle> handles(300, 0);
   std::vector<std::vector<uint32_t>> model(300);
+  std::vector<uint32_t> tags(300, 0);
   uint32_t next = 1;
   for (int step = 0; step < 200000; ++step) {
     size_t k = random() % handles.size();
     auto& h = handles[k];
     auto& m = model[k];
+    if (h && random() % 16 == 0) {
+      tags[k] = random() % (1u << 24);
+      lists.SetTag(h, tags[k]);
+    }
     switch (random() % 8) {
       case 0:
       case 1:
@@ -46,18 +52,22 @@ TEST(IdLists, RandomChangesMatchVectors) {
           lists.Erase(h, at);
           m.erase(m.begin() + at);
           ASSERT_EQ(h == 0, m.empty()) << "an emptied list owns no block";
+          if (!h) tags[k] = 0;
         }
         break;
       case 7:
         if (random() % 50 == 0) {
           lists.Free(h);
           m.clear();
+          tags[k] = 0;
         }
         break;
     }
     if (step % 1000 == 0) {
-      for (size_t i = 0; i < handles.size(); ++i)
+      for (size_t i = 0; i < handles.size(); ++i) {
         ASSERT_EQ(Contents(lists, handles[i]), model[i]) << "list " << i << " step " << step;
+        ASSERT_EQ(lists.Tag(handles[i]), tags[i]) << "list " << i << " step " << step;
+      }
     }
   }
   for (size_t i = 0; i < handles.size(); ++i) ASSERT_EQ(Contents(lists, handles[i]), model[i]);

@@ -10,11 +10,9 @@
 
 namespace {
 constexpr size_t kChunkBytes = kBigBlockAlign;
-constexpr size_t kChunkHeader = 64;
-constexpr uint32_t kPerChunk = (kChunkBytes - kChunkHeader) / sizeof(TTreeNode);
 }  // namespace
 
-static_assert(sizeof(TTreeNode) == 20, "nodes are meant to stay small");
+static_assert(sizeof(TTreeNode) == 16, "nodes are meant to stay small");
 struct TTreeNodes::Chunk {
   static_assert(kChunkAlign == kChunkBytes);
   TTreeNodes* owner;  // first: TextBaseOf reads it
@@ -146,7 +144,7 @@ TTreeNode* TTreeNode::GetLastChild() const {
 TTreeNode* TTreeNode::GetNextSibling() const {
   const TTreeNodes* o = Owner();
   TIdLists::Handle list = o->Siblings(parent_);
-  return row_ + 1 < o->lists_.Size(list) ? o->node(o->lists_.Data(list)[row_ + 1]) : nullptr;
+  return Index() + 1 < o->lists_.Size(list) ? o->node(o->lists_.Data(list)[Index() + 1]) : nullptr;
 }
 
 TTreeNode* TTreeNode::GetPrevSibling() const {
@@ -186,11 +184,6 @@ TTreeNodes::~TTreeNodes() {
   observers.swap(observers_);
   for (TTreeObserver* o : observers) o->TreeDestroyed();
   for (Chunk* c : chunks_) FreeBigBlock(c, kChunkBytes);
-}
-
-TTreeNode* TTreeNodes::node(uint32_t id) const {
-  if (id == 0) return nullptr;
-  return chunks_[id / kPerChunk]->nodes() + id % kPerChunk;
 }
 
 uint32_t TTreeNodes::StoreText(std::string_view text) {
@@ -234,10 +227,6 @@ TIdLists::Handle& TTreeNodes::Siblings(uint32_t parentId) {
   return parentId == 0 ? roots_ : node(parentId)->kids_;
 }
 
-TIdLists::Handle TTreeNodes::Siblings(uint32_t parentId) const {
-  return parentId == 0 ? roots_ : node(parentId)->kids_;
-}
-
 void TTreeNodes::Renumber(TIdLists::Handle list, uint32_t from, uint32_t to) {
   const uint32_t* ids = lists_.Data(list);
   for (uint32_t i = from; i < to; ++i) node(ids[i])->row_ = i;
@@ -254,6 +243,7 @@ void TTreeNodes::Attach(TTreeNode* n, uint32_t parentId, uint32_t row) {
   TIdLists::Handle& list = Siblings(parentId);
   n->parent_ = parentId;
   lists_.Insert(list, row, IdOf(n));
+  lists_.SetTag(list, parentId ? LevelOf(node(parentId)) + 1 : 0);
   Renumber(list, row, lists_.Size(list));
 }
 
@@ -278,8 +268,9 @@ void TTreeNodes::RebuildSpine() {
 
 TTreeNode* TTreeNodes::InsertAt(TTreeNode* parent, uint32_t row, std::string_view text) {
   uint32_t parentId = parent ? IdOf(parent) : 0;
-  uint32_t level = parent ? parent->level_ + 1 : 0;
   TIdLists::Handle& list = parent ? parent->kids_ : roots_;
+  // A list at hand already knows the level of what goes in it.
+  const uint32_t level = list ? lists_.Tag(list) : parent ? LevelOf(parent) + 1 : 0;
   // Every allocation before the observers hear of the insertion: should one be refused, the
   // new node goes again and the tree is as it was.
   uint32_t id;
@@ -303,8 +294,10 @@ TTreeNode* TTreeNodes::InsertAt(TTreeNode* parent, uint32_t row, std::string_vie
     throw;
   }
   Notify([&](TTreeObserver* o) { o->NodeAboutToInsert(parent, row); });
-  if (!list) list = fresh;
-  n->level_ = level;
+  if (!list) {
+    list = fresh;
+    lists_.SetTag(list, level);
+  }
   n->parent_ = parentId;
   n->row_ = row;
   if (append) {
@@ -432,15 +425,16 @@ uint32_t TTreeNodes::AbsoluteIndexOf(const TTreeNode* n) {
 
 bool TTreeNodes::Precedes(const TTreeNode* a, const TTreeNode* b) {
   if (a == b) return false;
-  if (orderValid_ || a->level_ > kPathLevels || b->level_ > kPathLevels || pathSteps_ > count_)
+  uint32_t la = LevelOf(a), lb = LevelOf(b);
+  if (orderValid_ || la > kPathLevels || lb > kPathLevels || pathSteps_ > count_)
     return AbsoluteIndexOf(a) < AbsoluteIndexOf(b);
-  pathSteps_ += a->level_ + b->level_ + 1;
+  pathSteps_ += la + lb + 1;
   // Up to the same level: an ancestor comes before its branch.
   const TTreeNode* x = a;
   const TTreeNode* y = b;
-  while (x->level_ > y->level_) x = node(x->parent_);
+  for (; la > lb; --la) x = node(x->parent_);
   if (x == b) return false;
-  while (y->level_ > x->level_) y = node(y->parent_);
+  for (; lb > la; --lb) y = node(y->parent_);
   if (y == a) return true;
   // Then up to the children of one parent (the roots have none), ordered by their rows.
   while (x->parent_ != y->parent_) {
@@ -581,24 +575,27 @@ void TTreeNodes::ReleaseStorage(bool tellJournal) {
 // --- moving --------------------------------------------------------------------------------------
 
 void TTreeNodes::SetLevels(TTreeNode* n, uint32_t level) {
+  // n's own level is its list's; those of its branch are the lists' below it.
   std::vector<std::pair<uint32_t, uint32_t>> stack{{IdOf(n), level}};
   while (!stack.empty()) {
     const auto [id, lv] = stack.back();
     stack.pop_back();
     TTreeNode* c = node(id);
-    c->level_ = lv;
+    if (!c->kids_) continue;
     const uint32_t childLevel = lv + 1;  // a lambda may not capture a structured binding
-    if (c->kids_) ForEachChild(c, [&](uint32_t k) { stack.emplace_back(k, childLevel); });
+    lists_.SetTag(c->kids_, childLevel);
+    ForEachChild(c, [&](uint32_t k) { stack.emplace_back(k, childLevel); });
   }
 }
 
 uint32_t TTreeNodes::DeepestLevel(const TTreeNode* n) const {
-  uint32_t deepest = n->level_;
+  uint32_t deepest = LevelOf(n);
   std::vector<uint32_t> stack{IdOf(n)};
   while (!stack.empty()) {
     const TTreeNode* c = node(stack.back());
     stack.pop_back();
-    if (c->level_ > deepest) deepest = c->level_;
+    if (!c->kids_) continue;
+    deepest = std::max(deepest, lists_.Tag(c->kids_));
     ForEachChild(c, [&](uint32_t k) { stack.push_back(k); });
   }
   return deepest;
@@ -620,8 +617,8 @@ bool TTreeNodes::MoveTo(TTreeNode* n, TTreeNode* target) {
   if (target->GetPrevSibling() == n) return true;
   TTreeNode* newParent = target->Parent();
   // A branch moved deeper must still fit the stored levels.
-  if (target->level_ > n->level_ && DeepestLevel(n) - n->level_ > maxLevel_ - target->level_)
-    return false;
+  const uint32_t level = LevelOf(n), targetLevel = LevelOf(target);
+  if (targetLevel > level && DeepestLevel(n) - level > maxLevel_ - targetLevel) return false;
   TTreeNode* oldParent = n->Parent();
   uint32_t oldRow = n->row_;
   Notify([&](TTreeObserver* o) { o->NodeAboutToMove(n, newParent, target->row_); });
@@ -641,8 +638,7 @@ bool TTreeNodes::MoveTo(TTreeNode* n, TTreeNode* target) {
     Detach(n);
     Attach(n, target->parent_, target->row_);
     // A branch that lands at its old depth keeps its levels: no walk of it.
-    uint32_t level = newParent ? newParent->level_ + 1 : 0;
-    if (n->level_ != level) SetLevels(n, level);
+    if (targetLevel != level) SetLevels(n, targetLevel);
   }
   orderValid_ = spineValid_ = false;
   if (recording_) {
@@ -904,10 +900,10 @@ void TTreeNodes::UnhookChildren(TTreeEdit& e) {
 }
 
 void TTreeNodes::Place(TTreeNode* n, uint32_t parentId, uint32_t row) {
+  const uint32_t oldLevel = LevelOf(n);
   Detach(n);
   Attach(n, parentId, row);
-  uint32_t level = parentId ? node(parentId)->level_ + 1 : 0;
-  if (n->level_ != level) SetLevels(n, level);
+  if (LevelOf(n) != oldLevel) SetLevels(n, LevelOf(n));
   orderValid_ = spineValid_ = false;
 }
 

@@ -2,12 +2,13 @@
 // item and the view properties an image file carries. No pixels, no Qt.
 //
 // Memory layout: nodes live in 2 MiB-aligned chunks and refer to each other by 32-bit ids, so a
-// node costs 20 bytes plus 4 bytes in its parent's child list (lists are packed into slabs,
-// platform/id_lists.h); node texts are packed into an arena behind their length, and the rarely
-// filled data slots are kept beside the nodes. A node finds its owner and its own id from its
-// address. A text is named by a 32-bit handle into one reserved range of the tree (in 2-byte
-// units, so up to 8 GiB of texts), which keeps a node at 20 bytes. While nodes were only ever added at the end of the pre-order (a load), ids are in
-// pre-order and the pre-order index costs nothing; after other edits it takes 8 bytes a node.
+// node costs 16 bytes plus 4 bytes in its parent's child list (lists are packed into slabs,
+// platform/id_lists.h). A node's level is kept once per child list (all the nodes of a list share
+// it), and its text is named by a 32-bit handle into one reserved range of the tree where texts
+// lie behind their length (2-byte units: up to 8 GiB of texts). The rarely filled data slots are
+// kept beside the nodes. A node finds its owner and its own id from its address. While nodes
+// were only ever added at the end of the pre-order (a load), ids are in pre-order and the
+// pre-order index costs nothing; after other edits it takes 8 bytes a node.
 #pragma once
 
 #include <cstddef>
@@ -33,8 +34,8 @@ class TTreeNode {
   TTreeNodes* Owner() const;
   // Never a null data pointer, even when empty: callers pass it to memchr/memcpy.
   std::string_view Text() const;
-  // Level 0 for a top-level node (a source root).
-  uint32_t Level() const { return level_; }
+  // Level 0 for a top-level node (a source root). Kept with the child list the node is in.
+  uint32_t Level() const;
   // The deepest level a node can have (the level is stored in 24 bits): loads refuse deeper
   // nesting, and no edit makes a node deeper.
   static constexpr uint32_t kMaxLevel = (uint32_t{1} << 24) - 1;
@@ -65,11 +66,10 @@ class TTreeNode {
   static std::string_view LongText(const char* stored);
   TMenuEntry* FilledData() const;
 
-  uint32_t parent_ = 0;  // id, 0 for none
-  uint32_t kids_ = 0;    // handle of the child list, 0 for none
-  uint32_t row_ = 0;
-  uint32_t level_ : 24 = 0;
-  uint32_t flags_ : 8 = 0;
+  uint32_t parent_ = 0;    // id, 0 for none
+  uint32_t kids_ = 0;      // handle of the child list, 0 for none
+  uint32_t row_ : 28 = 0;  // a list holds at most TIdLists::kMaxSize ids
+  uint32_t flags_ : 4 = 0;
   // Handle of the stored text: its length (7 bits a byte, the high bit set on all but the last),
   // then its bytes; 0 for an empty text.
   uint32_t text_ = 0;
@@ -299,16 +299,26 @@ class TTreeNodes {
   static TTreeNodes* OwnerOf(const TTreeNode* n);
   // Every node chunk is aligned to kChunkAlign and begins with its owner.
   static constexpr size_t kChunkAlign = size_t{2} << 20;
-  static const char* TextBaseOf(const TTreeNode* n) {
+  static const TTreeNodes* InlineOwnerOf(const TTreeNode* n) {
     auto chunk = reinterpret_cast<uintptr_t>(n) & ~(uintptr_t{kChunkAlign} - 1);
-    return (*reinterpret_cast<TTreeNodes* const*>(chunk))->textBase_;
+    return *reinterpret_cast<TTreeNodes* const*>(chunk);
   }
+  static const char* TextBaseOf(const TTreeNode* n) { return InlineOwnerOf(n)->textBase_; }
+  // The level of the nodes in parentId's children (0: the top-level nodes).
+  uint32_t ChildLevel(uint32_t parentId) const { return lists_.Tag(Siblings(parentId)); }
+  uint32_t LevelOf(const TTreeNode* n) const { return n->parent_ ? ChildLevel(n->parent_) : 0; }
   // Texts start at even offsets of the range, so that 32-bit handles reach 8 GiB.
   static constexpr size_t kTextUnit = 2;
   uint32_t StoreText(std::string_view text);
   static uint32_t IdOf(const TTreeNode* n);
 
-  TTreeNode* node(uint32_t id) const;
+  static constexpr size_t kChunkHeader = 64;
+  static constexpr uint32_t kPerChunk = (kChunkAlign - kChunkHeader) / sizeof(TTreeNode);
+  TTreeNode* node(uint32_t id) const {
+    if (id == 0) return nullptr;
+    auto* chunk = reinterpret_cast<char*>(chunks_[id / kPerChunk]);
+    return reinterpret_cast<TTreeNode*>(chunk + kChunkHeader) + id % kPerChunk;
+  }
   TTreeNode* NewNode(std::string_view text, uint32_t* id);
   void FreeBranch(uint32_t id, uint32_t& counter);
   void ReleaseStorage(bool tellJournal = true);
@@ -326,7 +336,9 @@ class TTreeNodes {
   void DropFromView(TTreeNode* n);
   // The list that holds the children of parentId (0: the top-level nodes).
   TIdLists::Handle& Siblings(uint32_t parentId);
-  TIdLists::Handle Siblings(uint32_t parentId) const;
+  TIdLists::Handle Siblings(uint32_t parentId) const {
+    return parentId == 0 ? roots_ : node(parentId)->kids_;
+  }
   TTreeNode* InsertAt(TTreeNode* parent, uint32_t row, std::string_view text);
   void Detach(TTreeNode* n);
   void Attach(TTreeNode* n, uint32_t parentId, uint32_t row);
@@ -369,7 +381,7 @@ class TTreeNodes {
   int updating_ = 0;
   uint32_t maxLevel_ = TTreeNode::kMaxLevel;
   std::unique_ptr<Arena> arena_;
-  const char* textBase_ = nullptr;  // the arena's range, once reserved
+  const char* textBase_ = nullptr;                  // the arena's range, once reserved
   std::unordered_map<uint32_t, TMenuEntry*> data_;  // filled data slots by node id
   TTreeViewProps props_;
   std::vector<TTreeObserver*> observers_;
@@ -389,4 +401,8 @@ inline std::string_view TTreeNode::Text() const {
   const char* stored = TTreeNodes::TextBaseOf(this) + size_t{text_} * TTreeNodes::kTextUnit;
   auto len = static_cast<uint8_t>(stored[0]);
   return len < 0x80 ? std::string_view(stored + 1, len) : LongText(stored);
+}
+
+inline uint32_t TTreeNode::Level() const {
+  return TTreeNodes::InlineOwnerOf(this)->LevelOf(this);
 }
