@@ -101,10 +101,12 @@ void TrimBytes(std::string& text, std::string_view set) {
   text.erase(0, begin);
 }
 
-std::string_view EscapedView(std::string_view text, std::string& scratch) {
-  // Most lines need nothing: find the first byte that does before counting.
-  size_t first = FirstToEscape(text);
-  if (first == text.size()) return text;
+namespace {
+
+// EscapedView of a text whose first byte to escape is at `first`. Apart, so that the common case
+// (nothing to escape) pays no entry and exit of this longer body.
+[[gnu::noinline]] std::string_view EscapedFrom(std::string_view text, size_t first,
+                                               std::string& scratch) {
   size_t extra = 0;
   for (size_t i = first; i < text.size(); ++i) {
     unsigned char c = uint8_t(text[i]);
@@ -130,6 +132,14 @@ std::string_view EscapedView(std::string_view text, std::string& scratch) {
     }
   }
   return scratch;
+}
+
+}  // namespace
+
+std::string_view EscapedView(std::string_view text, std::string& scratch) {
+  // Most lines need nothing: find the first byte that does before counting.
+  const size_t first = FirstToEscape(text);
+  return first == text.size() ? text : EscapedFrom(text, first, scratch);
 }
 
 std::string_view UnescapedView(std::string_view text, std::string& scratch) {
