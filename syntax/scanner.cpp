@@ -227,7 +227,8 @@ void TRuleIndex::Build(TTokenRule* rules) {
   std::vector<std::pair<std::string_view, uint32_t>> tokens;
   for (uint32_t k = 0; k < candidates_.size(); ++k)
     if (ManyCandidates(uint8_t(candidates_[k].Rule->Bytes[0])))
-      tokens.emplace_back(std::string_view(candidates_[k].Rule->Bytes).substr(0, candidates_[k].Rule->Length), k);
+      tokens.emplace_back(
+          std::string_view(candidates_[k].Rule->Bytes).substr(0, candidates_[k].Rule->Length), k);
   if (!tokens.empty()) {
     candidateTrie_.Build(tokens);
     // Sorted by token with list order kept: the rules of one token stand together.
@@ -243,7 +244,8 @@ void TRuleIndex::Build(TTokenRule* rules) {
   for (uint32_t k = 0; k < delimiters_.size(); ++k) {
     const uint8_t b = uint8_t(delimiters_[k]->Bytes[0]);
     if (delimiterStart_[b + 1] - delimiterStart_[b] > kTrieFrom)
-      tokens.emplace_back(std::string_view(delimiters_[k]->Bytes).substr(0, delimiters_[k]->Length), k);
+      tokens.emplace_back(std::string_view(delimiters_[k]->Bytes).substr(0, delimiters_[k]->Length),
+                          k);
   }
   if (!tokens.empty()) delimiterTrie_.Build(tokens);
   for (int b = 0; b < 256; ++b) {
@@ -706,7 +708,19 @@ uint8_t TParse::NextBatch(std::string& text, uint32_t maxSteps, TScanBatch& batc
       consume(run);
       continue;
     }
-    const TRuleEntry* found = FindRule(window, std::min(avail, stepWindow));
+    // The rule search's first answer, for the first candidate that needs no word test, taken
+    // here in the normal state without the call: line ends and braces mostly.
+    const uint32_t searched = std::min(avail, stepWindow);
+    const TRuleEntry* found = index.Sure(window[0]);
+    uint64_t head;
+    if (found && State == ssNormal && found->Length <= searched && searched >= 8 &&
+        (std::memcpy(&head, window, 8), ((head ^ found->Head) & found->HeadMask) == 0)) {
+      AfterDelimiter = found->Flags & rfDelimiter;
+      if (found->Control & (rcEnterA | rcLeaveA | rcToggleB | rcEnterB | rcLeaveB))
+        ApplyTransition(found->Control, found->Index);
+    } else {
+      found = FindRule(window, searched);
+    }
     if (!found) {
       AfterDelimiter = false;
       took(1, ++Position);
