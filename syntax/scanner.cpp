@@ -640,12 +640,16 @@ uint8_t TParse::NextBatch(std::string& text, uint32_t maxSteps, TScanBatch& batc
     window += n;
     avail -= n;
   };
+  // A pending rule is left only by a single step below or by a batch before this one: every
+  // way through the loop that announces a token emits it too, or leaves the loop.
+  bool stepByStep = !canRun || PendingRule;
   while (steps < maxSteps) {
     const uint32_t left = maxSteps - steps;
-    if (!canRun || PendingRule) {
+    if (stepByStep) {
       flush();
       uint32_t count = BufferSize;
       const uint8_t r = NextToken(ReadBuffer, &count);
+      stepByStep = !canRun || PendingRule;
       avail = 0;
       if (r != srChar && r != srToken) {
         stop(r, r == srEnd ? 0 : count);
