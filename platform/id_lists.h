@@ -50,6 +50,11 @@ class TIdLists {
     uint32_t* b = h ? Block(h) : nullptr;
     if (!b || b[0] == Capacity(b)) Grow(h);
   }
+  // Whether list h (not 0) has room for one more id.
+  bool HasRoom(Handle h) const {
+    const uint32_t* b = Block(h);
+    return b[0] < Capacity(b);
+  }
   // Append to a list given room by MakeRoom (h is not 0 then, even if the list is empty).
   void AppendInRoom(Handle h, uint32_t id) {
     uint32_t* b = Block(h);

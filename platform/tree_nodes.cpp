@@ -192,6 +192,14 @@ uint32_t TTreeNodes::StoreText(std::string_view text) {
   return handle;
 }
 
+void TTreeNodes::AddChunk() {
+  ReserveMore(chunks_);  // so that the block cannot leak below
+  auto* c = static_cast<Chunk*>(AllocBigBlock(kChunkBytes));
+  c->owner = this;
+  c->index = static_cast<uint32_t>(chunks_.size());
+  chunks_.push_back(c);
+}
+
 TTreeNode* TTreeNodes::NewNode(std::string_view text, uint32_t* idOut) {
   // What can fail comes first: a refused allocation leaves the tree as it was (a stored text
   // that is not used is space like that of a replaced one).
@@ -202,13 +210,7 @@ TTreeNode* TTreeNodes::NewNode(std::string_view text, uint32_t* idOut) {
     id = freeHead_;
     freeHead_ = node(id)->parent_;
   } else {
-    if (nextId_ / kPerChunk >= chunks_.size()) {
-      ReserveMore(chunks_);  // so that the block cannot leak below
-      auto* c = static_cast<Chunk*>(AllocBigBlock(kChunkBytes));
-      c->owner = this;
-      c->index = static_cast<uint32_t>(chunks_.size());
-      chunks_.push_back(c);
-    }
+    if (nextId_ / kPerChunk >= chunks_.size()) AddChunk();
     id = nextId_++;
   }
   TTreeNode* n = new (node(id)) TTreeNode();
@@ -343,7 +345,39 @@ TTreeNode* TTreeNodes::Root(uint32_t i) const {
 }
 
 TTreeNode* TTreeNodes::AddChild(TTreeNode* parent, std::string_view text) {
+  if (TTreeNode* n = parent ? AppendLoaded(parent, text) : nullptr) return n;
   return InsertAt(parent, lists_.Size(parent ? parent->kids_ : roots_), text);
+}
+
+// InsertAt cut down to what a source load needs for all but the first child of a node: a last
+// child of a node on the right spine (so it lands at the very end of the pre-order, and a fresh
+// id at the end keeps ids in pre-order), with room in the list, nothing to record and nobody to
+// tell. A load adds millions of nodes this way.
+TTreeNode* TTreeNodes::AppendLoaded(TTreeNode* parent, std::string_view text) {
+  const TIdLists::Handle list = parent->kids_;
+  if (!list || recording_ || freeHead_ || nextId_ != count_ + 1 || !spineValid_ || !orderValid_ ||
+      !orderIsIds_ || (updating_ == 0 && !observers_.empty()) || !lists_.HasRoom(list))
+    return nullptr;
+  const uint32_t level = lists_.Tag(list), parentId = IdOf(parent);
+  if (level > spine_.size() || spine_[level - 1] != parentId) return nullptr;
+  // What can fail comes first, as in InsertAt.
+  if (level == spine_.size()) ReserveMore(spine_);
+  const uint32_t stored = StoreText(text);
+  if (nextId_ / kPerChunk >= chunks_.size()) AddChunk();
+  const uint32_t id = nextId_++;
+  TTreeNode* n = new (node(id)) TTreeNode();
+  n->flags_ = TTreeNode::kUsed;
+  n->text_ = stored;
+  n->parent_ = parentId;
+  n->row_ = lists_.Size(list);
+  lists_.AppendInRoom(list, id);
+  ++count_;
+  if (level < spine_.size())
+    spine_.resize(level + 1);
+  else
+    spine_.push_back(0);
+  spine_[level] = id;
+  return n;
 }
 
 TTreeNode* TTreeNodes::Add(TTreeNode* sibling, std::string_view text) {

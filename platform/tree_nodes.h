@@ -320,6 +320,9 @@ class TTreeNodes {
     return reinterpret_cast<TTreeNode*>(chunk + kChunkHeader) + id % kPerChunk;
   }
   TTreeNode* NewNode(std::string_view text, uint32_t* id);
+  void AddChunk();
+  // AddChild for the case of a load, or null where that does not apply.
+  TTreeNode* AppendLoaded(TTreeNode* parent, std::string_view text);
   void FreeBranch(uint32_t id, uint32_t& counter);
   void ReleaseStorage(bool tellJournal = true);
   void Record(const TTreeEdit& edit);
