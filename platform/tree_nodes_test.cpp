@@ -22,6 +22,16 @@ std::string PreOrder(TTreeNodes& nodes) {
   return out;
 }
 
+// Nodes added as a load adds them keep ids in pre-order; a child added anywhere else (here
+// under a node left behind, whose list still has room) must not be taken for one of them.
+TEST(TreeNodes, AChildOffTheRightSpineLandsInsideThePreOrder) {
+  TTreeNodes t;
+  BuildTree(t, "r{a{x} b{y}}");
+  t.AddChild(Find(t, "y"), "w");  // the way a load goes on
+  t.AddChild(Find(t, "a"), "z");
+  EXPECT_EQ(PreOrder(t), "r0 a1 x2 z2 b1 y2 w3 ");
+}
+
 TEST(TreeNodes, AddingKeepsOrderLevelsAndRows) {
   TTreeNodes t;
   BuildTree(t, "r{a{b c} d} s");
