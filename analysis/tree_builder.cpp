@@ -26,12 +26,22 @@ class Builder {
       // the first step of the batch.
       const bool report = stepCount_ % 512 == 0 && hooks_.Progress;
       TScanBatch batch;
-      uint8_t r = parse_.NextBatch(lineText_, 512 - stepCount_ % 512, batch);
+      // The batch's last stretch is lent, not appended: a line that ends in the batch it began
+      // in is trimmed and stored straight from the scanner's bytes.
+      uint8_t r = parse_.NextBatch(lineText_, 512 - stepCount_ % 512, batch, true);
+      std::string_view lent(reinterpret_cast<const char*>(batch.Lent), batch.LentCount);
       if (report) hooks_.Progress(batch.Steps ? Fraction(batch.FirstPosition) : parse_.Progress());
       stepCount_ += batch.Steps;
-      if (!batch.Stopped) continue;
+      if (!batch.Stopped) {
+        lineText_.append(lent);
+        continue;
+      }
       ++stepCount_;
       uint32_t count = batch.Count;
+      if (count || (r & (srPseudoOpen | srPseudoClose))) {
+        lineText_.append(lent);
+        lent = {};
+      }
       if (r & (srPseudoOpen | srPseudoClose)) {
         if (r & srPseudoOpen) {
           ++pseudoDepth_;
@@ -53,7 +63,10 @@ class Builder {
         last = true;
       }
       if (count) lineText_.append(reinterpret_cast<const char*>(batch.Bytes), count);
-      if (r == srLine || r == srOpen || r == srClose) FinishLine(r);
+      if (r == srLine || r == srOpen || r == srClose)
+        FinishLine(r, lent);
+      else
+        lineText_.append(lent);
     }
   }
 
@@ -101,10 +114,12 @@ class Builder {
     }
   }
 
-  void FinishLine(uint8_t r) {
-    // The line is trimmed and escaped as views of lineText_, so the bytes are copied once more,
-    // into the tree, only.
-    std::string_view line = Trimmed(lineText_);
+  // lent: the line's last bytes, after lineText_.
+  void FinishLine(uint8_t r, std::string_view lent) {
+    // The line is trimmed and escaped as views of lineText_ (or of the lent bytes alone), so the
+    // bytes are copied once more, into the tree, only.
+    if (!lineText_.empty()) lineText_.append(lent);
+    std::string_view line = Trimmed(lineText_.empty() ? lent : std::string_view(lineText_));
     bool empty = line.empty();
     if (r == srOpen) {
       if (RemoveEmpty() && empty) {

@@ -72,6 +72,10 @@ struct TScanBatch {
   bool Stopped = false;        // a further step was taken and is returned
   const uint8_t* Bytes = nullptr;
   uint32_t Count = 0;
+  // With lend: the last bytes the batch passes on, left for the caller to append after text
+  // (before the stopping step's bytes); valid until the scanner next moves.
+  const uint8_t* Lent = nullptr;
+  uint32_t LentCount = 0;
 };
 
 class TParse {
@@ -124,7 +128,9 @@ class TParse {
   // pseudo bits), and stops at the first step that reports more (an event, a pseudo bit, srEnd).
   // That step is not appended: it is returned with batch.Stopped set and its bytes and count
   // in batch, as NextRun returns a step. Returns srChar when maxSteps steps were appended.
-  uint8_t NextBatch(std::string& text, uint32_t maxSteps, TScanBatch& batch);
+  // lend: the bytes of the batch's last stretch are lent in batch instead of appended, which
+  // spares a line that fits in one batch a copy.
+  uint8_t NextBatch(std::string& text, uint32_t maxSteps, TScanBatch& batch, bool lend = false);
   // Position / FileSize, 1.0 for an empty file.
   double Progress() const;
 
@@ -156,8 +162,8 @@ class TParse {
   void SkipRepeats(const TTokenRule* rule, const uint8_t* after, uint32_t room, bool* viewMoved);
   // after/room: the bytes that follow the token, as far as the caller has them buffered;
   // *viewMoved is set when repeats ran past them, so that those bytes may be gone.
-  uint8_t Emit(TTokenRule* rule, uint32_t* count, const uint8_t* after = nullptr,
-               uint32_t room = 0, bool* viewMoved = nullptr);
+  uint8_t Emit(TTokenRule* rule, uint32_t* count, const uint8_t* after = nullptr, uint32_t room = 0,
+               bool* viewMoved = nullptr);
   // Moves over the plain bytes at Position (at most `most`), pointing *bytes at them; 0 when
   // the next byte may start a token or the scanner cannot run.
   uint32_t TakePlainRun(const uint8_t** bytes, uint32_t most);

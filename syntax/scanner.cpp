@@ -593,7 +593,7 @@ uint8_t TParse::NextRun(const uint8_t** bytes, uint32_t* count) {
   return result;
 }
 
-uint8_t TParse::NextBatch(std::string& text, uint32_t maxSteps, TScanBatch& batch) {
+uint8_t TParse::NextBatch(std::string& text, uint32_t maxSteps, TScanBatch& batch, bool lend) {
   batch = TScanBatch();
   // Counted in locals: the appends below are calls that the compiler must assume can see batch.
   uint32_t steps = 0, firstPosition = 0;
@@ -766,8 +766,9 @@ uint8_t TParse::NextBatch(std::string& text, uint32_t maxSteps, TScanBatch& batc
     }
     took(1, Position);
     if (steps == maxSteps) break;
-    // The emission at once; the token's bytes are the rule's own.
-    flush();
+    // The emission at once; the token's bytes are the rule's own. Skipped repeats may move the
+    // view: the stretch goes first.
+    if (!lend || (rule->Control & rcSkipRepeats)) flush();
     const uint32_t start = Position;
     uint32_t count = 0;
     bool viewMoved = false;
@@ -784,9 +785,15 @@ uint8_t TParse::NextBatch(std::string& text, uint32_t maxSteps, TScanBatch& batc
       }
     }
     took(1, Position);
+    flush();
     text.append(rule->Bytes.data(), count);
   }
-  flush();
+  if (lend) {
+    batch.Lent = spanBegin;
+    batch.LentCount = spanLength;
+  } else {
+    flush();
+  }
   batch.Steps = steps;
   batch.FirstPosition = firstPosition;
   if (stopped) {

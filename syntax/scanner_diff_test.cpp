@@ -238,16 +238,18 @@ class ScannerDiffTest : public TempDirTest {
 
   // The same for NextBatch with batches of at most maxSteps steps: the text a batch appends is
   // what the model's steps pass on, and where a batch stops, the step that stopped it, the
-  // position and the scan state are the model's.
+  // position and the scan state are the model's. lend: the batch lends its last bytes, which
+  // count as appended.
   std::string FirstBatchDifference(const std::vector<TTokenRule>& rules, const std::string& input,
-                                   uint32_t maxSteps) {
+                                   uint32_t maxSteps, bool lend) {
     if (std::string failed = Open(rules, input); !failed.empty()) return failed;
     ModelScanner model(rules, input);
     auto num = [](uint32_t v) { return std::to_string(v); };
     for (uint64_t step = 0;;) {
       std::string text, modelText;
       TScanBatch batch;
-      const uint8_t r = parse.NextBatch(text, maxSteps, batch);
+      const uint8_t r = parse.NextBatch(text, maxSteps, batch, lend);
+      if (lend) text.append(reinterpret_cast<const char*>(batch.Lent), batch.LentCount);
       if (batch.Steps > maxSteps || (batch.Stopped && batch.Steps == maxSteps))
         return "batch before step " + num(uint32_t(step)) + ": over " + num(maxSteps) + " steps";
       uint32_t modelFirst = 0;
@@ -316,11 +318,13 @@ class ScannerDiffTest : public TempDirTest {
 
   void CheckBatches(uint32_t seed, const std::vector<TTokenRule>& rules, const std::string& input,
                     uint32_t maxSteps) {
-    std::string difference = FirstBatchDifference(rules, input, maxSteps);
-    if (difference.empty()) return;
-    ADD_FAILURE() << "seed " << seed << ", maxSteps " << maxSteps << ": " << difference
-                  << "\ninput \"" << Escaped(input) << "\"\nrules:\n"
-                  << PrintSyntaxText(rules);
+    for (bool lend : {false, true}) {
+      std::string difference = FirstBatchDifference(rules, input, maxSteps, lend);
+      if (difference.empty()) continue;
+      ADD_FAILURE() << "seed " << seed << ", maxSteps " << maxSteps << (lend ? ", lent" : "")
+                    << ": " << difference << "\ninput \"" << Escaped(input) << "\"\nrules:\n"
+                    << PrintSyntaxText(rules);
+    }
   }
 
   TParse parse;
@@ -373,8 +377,8 @@ std::vector<TTokenRule> RichRules(std::mt19937& rng) {
                 (chance(10) ? rfDelimiter : 0);
     } else {
       r.Bytes = kMarks[rng() % std::size(kMarks)];
-      r.Flags = (chance(90) ? rfScan : 0) | (chance(85) ? rfDelimiter : 0) |
-                (chance(10) ? rfAtStart : 0);
+      r.Flags =
+          (chance(90) ? rfScan : 0) | (chance(85) ? rfDelimiter : 0) | (chance(10) ? rfAtStart : 0);
       if (chance(30)) r.Control |= rcSkipRepeats;
     }
     r.Length = uint16_t(r.Bytes.size());
@@ -453,6 +457,12 @@ TEST_F(ScannerDiffTest, BatchesMatchTheSteps) {
   std::string input = RichInput(rng, (1u << 20) + 5000);
   input.replace((1u << 20) - 1000, 2000, std::string(2000, ' '));
   CheckBatches(8, rules, input, 512);
+  // The same for a token that reports: its step is taken apart from the bytes before it, which
+  // must be passed on before the repeats move the view (also when the batch lends them).
+  // The repeats run longer than the bytes the view holds at once.
+  rules.insert(rules.begin(), Rule(" ", rfScan | rfDelimiter, rcSkipRepeats | rcEventAfter, 0, 1));
+  CheckBatches(9, rules, "a" + std::string((1u << 20) + 300, ' ') + "b" + input.substr(0, 1000),
+               512);
 }
 
 }  // namespace
