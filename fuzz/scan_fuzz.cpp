@@ -64,13 +64,14 @@ std::string ScanByRuns(TParse& parse, const char* source) {
   return trace.Out;
 }
 
-std::string ScanByBatches(TParse& parse, const char* source) {
+std::string ScanByBatches(TParse& parse, const char* source, bool lend) {
   TTrace trace;
   if (!parse.OpenSource(source)) std::abort();
   std::string text;
   for (;;) {
     TScanBatch batch;
-    uint8_t r = parse.NextBatch(text, 13, batch);
+    uint8_t r = parse.NextBatch(text, 13, batch, lend);
+    if (lend) text.append(reinterpret_cast<const char*>(batch.Lent), batch.LentCount);
     if (!batch.Stopped) continue;
     trace.Plain += text;
     text.clear();
@@ -96,7 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* sourceName = sourceFile.Put(source);
 
   const std::string byTokens = ScanByTokens(parse, sourceName);
-  if (ScanByRuns(parse, sourceName) != byTokens || ScanByBatches(parse, sourceName) != byTokens)
+  if (ScanByRuns(parse, sourceName) != byTokens ||
+      ScanByBatches(parse, sourceName, pick & 128) != byTokens)
     std::abort();
 
   TSettings settings;
