@@ -13,6 +13,7 @@ constexpr size_t kChunkBytes = kBigBlockAlign;
 }  // namespace
 
 static_assert(sizeof(TTreeNode) == 16, "nodes are meant to stay small");
+
 struct TTreeNodes::Chunk {
   static_assert(kChunkAlign == kChunkBytes);
   TTreeNodes* owner;  // first: TextBaseOf reads it
