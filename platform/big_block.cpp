@@ -13,19 +13,28 @@ void SetBigBlockBudget(long blocks) {
   gBudget = blocks;
 }
 
-void* AllocBigBlock(size_t bytes) {
-  if (gBudget == 0) throw std::bad_alloc();
-  if (gBudget > 0) --gBudget;
-  // Map one alignment more than needed, then give back the unaligned head and the tail.
+namespace {
+
+// Maps bytes at kBigBlockAlign alignment: one alignment more than needed, then the unaligned head
+// and the tail go back. Throws std::bad_alloc when the system refuses.
+void* MapAligned(size_t bytes, int protection, int flags) {
   size_t span = bytes + kBigBlockAlign;
-  void* mem = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  void* mem = mmap(nullptr, span, protection, MAP_PRIVATE | MAP_ANONYMOUS | flags, -1, 0);
   if (mem == MAP_FAILED) throw std::bad_alloc();
   auto start = reinterpret_cast<uintptr_t>(mem);
   uintptr_t aligned = (start + kBigBlockAlign - 1) & ~(uintptr_t{kBigBlockAlign} - 1);
   if (aligned > start) munmap(mem, aligned - start);
   size_t tail = start + span - (aligned + bytes);
   if (tail) munmap(reinterpret_cast<void*>(aligned + bytes), tail);
-  auto* block = reinterpret_cast<void*>(aligned);
+  return reinterpret_cast<void*>(aligned);
+}
+
+}  // namespace
+
+void* AllocBigBlock(size_t bytes) {
+  if (gBudget == 0) throw std::bad_alloc();
+  if (gBudget > 0) --gBudget;
+  void* block = MapAligned(bytes, PROT_READ | PROT_WRITE, 0);
   madvise(block, bytes, MADV_HUGEPAGE);
   return block;
 }
@@ -35,15 +44,7 @@ void FreeBigBlock(void* block, size_t bytes) {
 }
 
 void* ReserveBigRange(size_t bytes) {
-  size_t span = bytes + kBigBlockAlign;
-  void* mem = mmap(nullptr, span, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-  if (mem == MAP_FAILED) throw std::bad_alloc();
-  auto start = reinterpret_cast<uintptr_t>(mem);
-  uintptr_t aligned = (start + kBigBlockAlign - 1) & ~(uintptr_t{kBigBlockAlign} - 1);
-  if (aligned > start) munmap(mem, aligned - start);
-  size_t tail = start + span - (aligned + bytes);
-  if (tail) munmap(reinterpret_cast<void*>(aligned + bytes), tail);
-  return reinterpret_cast<void*>(aligned);
+  return MapAligned(bytes, PROT_NONE, MAP_NORESERVE);
 }
 
 void CommitBigRange(void* at, size_t bytes) {
@@ -61,10 +62,6 @@ void DecommitBigRange(void* at, size_t bytes) {
   // A fresh inaccessible mapping in place drops the pages and their commit charge at once.
   if (bytes)
     mmap(at, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED, -1, 0);
-}
-
-void ReleaseBigRange(void* base, size_t bytes) {
-  if (base) munmap(base, bytes);
 }
 
 namespace {

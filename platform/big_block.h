@@ -23,9 +23,9 @@ void* ReserveBigRange(size_t bytes);
 // as that many big blocks against the budget below. Throws std::bad_alloc when refused, with
 // nothing made usable.
 void CommitBigRange(void* at, size_t bytes);
-// Gives the memory of a committed part back; the addresses stay reserved.
+// Gives the memory of a committed part back; the addresses stay reserved. FreeBigBlock gives
+// back a whole range.
 void DecommitBigRange(void* at, size_t bytes);
-void ReleaseBigRange(void* base, size_t bytes);
 // For tests of what a refused allocation leaves behind: the next `blocks` calls of AllocBigBlock
 // (and blocks of CommitBigRange) succeed, every later one throws std::bad_alloc; negative (the
 // start): no such limit.

@@ -8,15 +8,11 @@
 #include "platform/big_block.h"
 #include "platform/vector_room.h"
 
-namespace {
-constexpr size_t kChunkBytes = kBigBlockAlign;
-}  // namespace
-
 static_assert(sizeof(TTreeNode) == 16, "nodes are meant to stay small");
 
 struct TTreeNodes::Chunk {
-  static_assert(kChunkAlign == kChunkBytes);
-  TTreeNodes* owner;  // first: TextBaseOf reads it
+  static_assert(kChunkAlign == kBigBlockAlign, "chunks are big blocks");
+  TTreeNodes* owner;  // first: OwnerOf reads it
   uint32_t index;
   TTreeNode* nodes() {
     return reinterpret_cast<TTreeNode*>(reinterpret_cast<char*>(this) + kChunkHeader);
@@ -36,7 +32,7 @@ struct TTreeNodes::Arena {
   Arena() = default;
   Arena(const Arena&) = delete;
   Arena& operator=(const Arena&) = delete;
-  ~Arena() { ReleaseBigRange(base, kRange); }
+  ~Arena() { FreeBigBlock(base, kRange); }
 
   // Out of line: inlined into Store, the rare path costs every stored text a longer entry and
   // exit.
@@ -74,14 +70,9 @@ struct TTreeNodes::Arena {
 
 // --- TTreeNode ---------------------------------------------------------------------------------
 
-TTreeNodes* TTreeNodes::OwnerOf(const TTreeNode* n) {
-  auto base = reinterpret_cast<uintptr_t>(n) & ~(uintptr_t{kChunkBytes} - 1);
-  return reinterpret_cast<Chunk*>(base)->owner;
-}
-
 uint32_t TTreeNodes::IdOf(const TTreeNode* n) {
   auto addr = reinterpret_cast<uintptr_t>(n);
-  auto base = addr & ~(uintptr_t{kChunkBytes} - 1);
+  auto base = addr & ~(uintptr_t{kChunkAlign} - 1);
   auto* c = reinterpret_cast<Chunk*>(base);
   return c->index * kPerChunk +
          static_cast<uint32_t>((addr - base - kChunkHeader) / sizeof(TTreeNode));
@@ -184,7 +175,7 @@ TTreeNodes::~TTreeNodes() {
   std::vector<TTreeObserver*> observers;
   observers.swap(observers_);
   for (TTreeObserver* o : observers) o->TreeDestroyed();
-  for (Chunk* c : chunks_) FreeBigBlock(c, kChunkBytes);
+  for (Chunk* c : chunks_) FreeBigBlock(c, kChunkAlign);
 }
 
 uint32_t TTreeNodes::StoreText(std::string_view text) {
@@ -195,7 +186,7 @@ uint32_t TTreeNodes::StoreText(std::string_view text) {
 
 void TTreeNodes::AddChunk() {
   ReserveMore(chunks_);  // so that the block cannot leak below
-  auto* c = static_cast<Chunk*>(AllocBigBlock(kChunkBytes));
+  auto* c = static_cast<Chunk*>(AllocBigBlock(kChunkAlign));
   c->owner = this;
   c->index = static_cast<uint32_t>(chunks_.size());
   chunks_.push_back(c);
@@ -588,7 +579,7 @@ void TTreeNodes::ReleaseStorage(bool tellJournal) {
   if (tellJournal && journal_) journal_->StorageReleased();
   held_ = 0;
   reusedFresh_.clear();
-  for (Chunk* c : chunks_) FreeBigBlock(c, kChunkBytes);
+  for (Chunk* c : chunks_) FreeBigBlock(c, kChunkAlign);
   chunks_.clear();
   freeHead_ = 0;
   nextId_ = 1;
@@ -832,7 +823,7 @@ void TTreeNodes::GiveBackSince(const TStoreMark& mark) {
   }
   nextId_ = mark.NextId;
   size_t keep = nextId_ <= 1 ? 0 : (nextId_ - 1) / kPerChunk + 1;
-  for (size_t i = keep; i < chunks_.size(); ++i) FreeBigBlock(chunks_[i], kChunkBytes);
+  for (size_t i = keep; i < chunks_.size(); ++i) FreeBigBlock(chunks_[i], kChunkAlign);
   chunks_.resize(std::min(keep, chunks_.size()));
   arena_->Rewind(mark.TextBytes);
   orderValid_ = spineValid_ = false;

@@ -296,14 +296,13 @@ class TTreeNodes {
   friend class TTreeNode;
   struct Chunk;
   struct Arena;
-  static TTreeNodes* OwnerOf(const TTreeNode* n);
   // Every node chunk is aligned to kChunkAlign and begins with its owner.
   static constexpr size_t kChunkAlign = size_t{2} << 20;
-  static const TTreeNodes* InlineOwnerOf(const TTreeNode* n) {
+  static TTreeNodes* OwnerOf(const TTreeNode* n) {
     auto chunk = reinterpret_cast<uintptr_t>(n) & ~(uintptr_t{kChunkAlign} - 1);
     return *reinterpret_cast<TTreeNodes* const*>(chunk);
   }
-  static const char* TextBaseOf(const TTreeNode* n) { return InlineOwnerOf(n)->textBase_; }
+  static const char* TextBaseOf(const TTreeNode* n) { return OwnerOf(n)->textBase_; }
   // The level of the nodes in parentId's children (0: the top-level nodes).
   uint32_t ChildLevel(uint32_t parentId) const { return lists_.Tag(Siblings(parentId)); }
   uint32_t LevelOf(const TTreeNode* n) const { return n->parent_ ? ChildLevel(n->parent_) : 0; }
@@ -407,5 +406,5 @@ inline std::string_view TTreeNode::Text() const {
 }
 
 inline uint32_t TTreeNode::Level() const {
-  return TTreeNodes::InlineOwnerOf(this)->LevelOf(this);
+  return TTreeNodes::OwnerOf(this)->LevelOf(this);
 }
