@@ -57,6 +57,7 @@ bool TEditHistory::EndStep() {
   step->SelectedAfter = nodes_.Selected();
   step->TopAfter = nodes_.TopItem();
   DropRedo();
+  Measure(*step);
   try {
     steps_.push_back(std::move(step));
   } catch (const std::bad_alloc&) {
@@ -67,6 +68,7 @@ bool TEditHistory::EndStep() {
   }
   ++done_;
   Bound();
+  Reclaim();
   Tell();
   return true;
 }
@@ -87,6 +89,7 @@ void TEditHistory::EndStepUnchanged() {
   nodes_.StopRecording();
   std::unique_ptr<TStep> step = std::move(open_);
   Free(*step);
+  Reclaim();
 }
 
 void TEditHistory::Record(const TTreeEdit& edit) {
@@ -132,6 +135,15 @@ void TEditHistory::EntryLeft(TMenuEntryList* list, size_t index,
   open_->ListEdits.push_back(std::move(e));
 }
 
+void TEditHistory::TextHandles(std::vector<uint32_t*>& out) {
+  auto add = [&](TStep& step) {
+    for (TTreeEdit& e : step.Edits)
+      if (e.Kind == TTreeEdit::teText && e.Text) out.push_back(&e.Text);
+  };
+  for (auto& step : steps_) add(*step);
+  if (open_) add(*open_);
+}
+
 void TEditHistory::StorageReleased() {
   // Every node is gone already: nothing to free, only to forget.
   bool any = !steps_.empty();
@@ -156,15 +168,48 @@ void TEditHistory::DropRedo() {
   }
 }
 
-// The newest step always stays, so that the last change, however large, can be taken back.
-void TEditHistory::Bound() {
+void TEditHistory::Measure(TStep& s) const {
+  s.TextBytes = 0;
+  s.Bytes = sizeof(TStep) + s.Caption.capacity() + s.Edits.capacity() * sizeof(TTreeEdit) +
+            s.ListEdits.capacity() * sizeof(TListEdit);
+  for (const TTreeEdit& e : s.Edits) {
+    size_t texts = 0;
+    s.Bytes += nodes_.EditBytes(e, &texts);
+    s.TextBytes += texts;
+  }
+  for (const TListEdit& e : s.ListEdits)
+    if (e.Held) s.Bytes += sizeof(TMenuEntry) + e.Held->Caption.capacity() + e.Held->Name.capacity();
+}
+
+size_t TEditHistory::Bytes() const {
+  size_t bytes = 0;
+  for (const auto& step : steps_) bytes += step->Bytes;
+  return bytes;
+}
+
+// The oldest steps go first, and only steps that are done (an undone one is needed by every redo
+// after it). The newest step always stays, so that the last change, however large, can be taken
+// back.
+void TEditHistory::Bound(bool afterTurn) {
   auto dropOldest = [this] {
     Free(*steps_.front());
     steps_.pop_front();
     --done_;
   };
-  while (steps_.size() > maxSteps_) dropOldest();
-  while (steps_.size() > 1 && nodes_.HeldCount() > nodes_.Count()) dropOldest();
+  auto droppable = [this] { return steps_.size() > 1 && done_ > 0; };
+  while (droppable() && steps_.size() > maxSteps_) dropOldest();
+  // Undoing a load holds the whole source: that alone is no reason to forget older steps.
+  while (!afterTurn && droppable() && nodes_.HeldCount() > nodes_.Count()) dropOldest();
+  size_t bytes = 0, texts = 0;
+  for (const auto& step : steps_) bytes += step->Bytes, texts += step->TextBytes;
+  // The tree's own bytes: its nodes with their list slots, and the texts no step holds.
+  const size_t treeTexts = nodes_.TextBytes() > texts ? nodes_.TextBytes() - texts : 0;
+  const size_t own = size_t{nodes_.Count()} * (sizeof(TTreeNode) + sizeof(uint32_t)) + treeTexts;
+  const size_t limit = std::max(minBytes_, 2 * own);
+  while (droppable() && bytes > limit) {
+    bytes -= steps_.front()->Bytes;
+    dropOldest();
+  }
 }
 
 bool TEditHistory::Clear() {
@@ -175,6 +220,7 @@ bool TEditHistory::Clear() {
     steps_.pop_front();
   }
   done_ = 0;
+  Reclaim();
   if (any) Tell();
   return any;
 }
@@ -221,21 +267,41 @@ bool TEditHistory::Redo() {
 }
 
 bool TEditHistory::Turn(bool back) {
+  TStep& step = back ? *steps_[done_ - 1] : *steps_[done_];
+  try {
+    // Everything the turn allocates is taken first: should that fail, nothing has changed.
+    nodes_.PrepareTurn(step.Edits.data(), step.Edits.size(), back);
+    for (TMenuEntryList* list : lists_) {
+      size_t entering = 0;
+      for (const TListEdit& e : step.ListEdits) entering += e.List == list && e.Added != back;
+      list->Reserve(entering);
+    }
+  } catch (const std::bad_alloc&) {
+    nodes_.FinishTurn();
+    return false;
+  }
   nodes_.BeginUpdate();
   bool ok = true;
   try {
     if (back) {
-      TakeBack(*steps_[done_ - 1]);
+      TakeBack(step);
       --done_;
     } else {
-      MakeAgain(*steps_[done_]);
+      MakeAgain(step);
       ++done_;
     }
   } catch (const std::bad_alloc&) {
-    ok = false;
+    ok = false;  // not expected after the preparation; the history can no longer be trusted
   }
-  if (!ok) Clear();
+  nodes_.FinishTurn();
+  if (ok) {
+    Measure(step);
+    Bound(true);
+  } else {
+    Clear();
+  }
   nodes_.EndUpdate();
+  Reclaim();
   Tell();
   return ok;
 }

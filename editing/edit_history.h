@@ -75,8 +75,8 @@ class TEditHistory : private TTreeJournal, private TMenuEntryJournal {
   std::string_view UndoCaption() const;
   std::string_view RedoCaption() const;
   // Take the newest step back / make the next undone step again, in one bulk update of the
-  // tree. False, with nothing changed, when there is nothing to do. Should memory run out part
-  // way, the history is cleared and false returned.
+  // tree. False, with nothing changed (tree, entry lists and history), when there is nothing to
+  // do or memory runs out: everything a turn needs is taken before anything changes.
   bool Undo();
   bool Redo();
 
@@ -90,6 +90,13 @@ class TEditHistory : private TTreeJournal, private TMenuEntryJournal {
 
   // Bound on the number of steps (kMaxSteps unless set, at least 1).
   void SetMaxSteps(size_t n) { maxSteps_ = n ? n : 1; }
+  // What the steps hold together (held nodes with their texts, replaced texts, the records
+  // themselves) is kept within max(kMinBytes, 2 × the bytes of the tree itself); the newest
+  // step stays whatever its size.
+  static constexpr size_t kMinBytes = size_t{256} << 20;
+  void SetMinBytes(size_t bytes) { minBytes_ = bytes; }
+  // Bytes the steps hold, as the bound counts them.
+  size_t Bytes() const;
 
  private:
   struct TListEdit {
@@ -106,16 +113,23 @@ class TEditHistory : private TTreeJournal, private TMenuEntryJournal {
     TTreeNode *SelectedBefore = nullptr, *TopBefore = nullptr;
     TTreeNode *SelectedAfter = nullptr, *TopAfter = nullptr;
     bool Broken = false;  // memory ran out while recording: the step cannot be kept
+    size_t Bytes = 0, TextBytes = 0;  // what it holds as things stand (Measure)
   };
 
   void Record(const TTreeEdit& edit) override;
   void StorageReleased() override;
   void EntryAdded(TMenuEntryList* list, size_t index) override;
   void EntryLeft(TMenuEntryList* list, size_t index, std::unique_ptr<TMenuEntry> entry) override;
+  void TextHandles(std::vector<uint32_t*>& out) override;
 
   void Free(TStep& step);
   void DropRedo();
-  void Bound();
+  void Measure(TStep& step) const;
+  void Bound(bool afterTurn = false);
+  // The space of texts nobody holds any more goes back, now that no step is open.
+  void Reclaim() {
+    if (depth_ == 0) nodes_.ReclaimTexts();
+  }
   void TakeBack(TStep& step);
   void MakeAgain(TStep& step);
   // Undo (back) or redo of the step next in line.
@@ -134,6 +148,7 @@ class TEditHistory : private TTreeJournal, private TMenuEntryJournal {
   // it began.
   std::vector<std::pair<size_t, size_t>> marks_;
   size_t maxSteps_ = kMaxSteps;
+  size_t minBytes_ = kMinBytes;
 };
 
 // Opens a step for its lifetime; an empty caption opens none.

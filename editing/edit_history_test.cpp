@@ -12,6 +12,7 @@
 #include "editing/find_replace.h"
 #include "editing/move_commands.h"
 #include "editing/node_commands.h"
+#include "tests/failing_new.h"
 #include "tests/syntax_fixture.h"
 #include "tests/tree_text.h"
 
@@ -270,6 +271,146 @@ TEST_F(EditHistory, BoundsDropTheOldestStepsButNeverTheNewest) {
   EXPECT_EQ(DumpTree(t), "r{b{c d} e{f}} s");
   EXPECT_EQ(windows.Count(), 2u);
   EXPECT_EQ(marks.Count(), 2u);
+}
+
+// Every turn, whatever allocation is refused, either is made whole or leaves the tree, both entry
+// lists and the history exactly as they were.
+TEST_F(EditHistory, ATurnThatRunsOutOfMemoryChangesNothing) {
+  TTreeNode* dragged = nullptr;
+  TTreeNode* dropTarget = nullptr;
+  auto sel = [&](const char* text) { t.Select(Find(t, text)); };
+  const struct {
+    const char* name;
+    std::string_view caption;
+    std::function<void()> act;
+  } cases[] = {
+      {"delete a marked branch", kStepDeleteNode, [&] { sel("e"), DeleteNode(t); }},
+      {"delete a source root", kStepDeleteNode, [&] { sel("r"), DeleteNode(t); }},
+      {"delete leaves", kStepDeleteLeaves, [&] { sel("r"), DeleteLeaves(t); }},
+      {"edit a text", kStepEditText, [&] { StoreEditedText(t, Find(t, "c"), "new text"); }},
+      {"move out of a parent it leaves empty", kStepMove,
+       [&] { MoveBranch(t, Find(t, "f"), Find(t, "a")); }},
+      {"duplicate and move", kStepDuplicate,
+       [&] {
+         sel("b");
+         DuplicateBranch(t);
+         StartDrag(t, dragged, dropTarget, true, false);
+         EndDrag(t, dragged, dropTarget, true, Find(t, "g"));
+       }},
+      {"new source", kStepNewSource, [&] { NewSourceRoot(t, windows); }},
+      {"bookmark deleted", kStepDeleteBookmark, [&] { DeleteBookmark(t, marks, 0); }},
+      {"bookmark moved", kStepMoveBookmark, [&] { ReplaceBookmark(t, marks, 1); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    t.Clear();
+    windows.Clear();
+    marks.Clear();
+    Build();
+    const std::string before = State();
+    {
+      TStepGuard step(&history, c.caption);
+      c.act();
+    }
+    const std::string after = State();
+    // Each turn with 0, 1, 2... allocations allowed, until one is made.
+    for (bool back : {true, false}) {
+      SCOPED_TRACE(back ? "undo" : "redo");
+      const std::string from = back ? after : before, to = back ? before : after;
+      bool made = false;
+      for (long allowed = 0; !made && allowed < 200; ++allowed) {
+        {
+          TNewBudget budget(allowed);
+          made = back ? history.Undo() : history.Redo();
+        }
+        if (made) break;
+        ASSERT_EQ(State(), from) << allowed << " allocations allowed";
+        ASSERT_EQ(back ? history.UndoCaption() : history.RedoCaption(), c.caption);
+      }
+      ASSERT_TRUE(made);
+      EXPECT_EQ(State(), to);
+    }
+  }
+}
+
+// Replaced texts and the texts of forgotten steps are given back: the store never holds more
+// than twice what the tree and the history hold, plus a few MiB; what is kept stays right.
+TEST_F(EditHistory, TheTextStoreStaysWithinTwiceItsLiveTexts) {
+  auto withinBound = [&] {
+    return t.TextStoreBytes() <= 2 * t.TextBytes() + (size_t{4} << 20);
+  };
+  history.SetMinBytes(size_t{8} << 20);
+  TTreeNode* a = Find(t, "a");
+  std::vector<std::string> texts{std::string(a->Text())};
+  for (int i = 0; i < 60; ++i) {
+    texts.push_back(std::string((size_t{1} << 20) + size_t(i) * 7, char('A' + i % 26)));
+    TStepGuard step(&history, kStepReplace);
+    StoreEditedText(t, a, texts.back());
+  }
+  EXPECT_TRUE(withinBound()) << t.TextStoreBytes() << " for " << t.TextBytes();
+  EXPECT_LE(history.Bytes(), size_t{10} << 20) << "the byte bound drops the oldest steps";
+  EXPECT_GE(history.UndoCount(), 5u);
+  for (size_t back = 1; history.Undo(); ++back)
+    ASSERT_EQ(a->Text(), texts[texts.size() - 1 - back]) << "texts moved with their holders";
+  while (history.Redo()) {
+  }
+  EXPECT_EQ(a->Text(), texts.back());
+
+  // Sources loaded and deleted again: their nodes' texts go back as their steps are forgotten.
+  for (int round = 0; round < 20; ++round) {
+    {
+      TStepGuard step(&history, kStepLoadSource);
+      TTreeNode* root = t.AddChild(nullptr, "big.c");
+      for (int line = 0; line < 2000; ++line) t.AddChild(root, std::string(500, char('a' + line % 26)));
+    }
+    {
+      TStepGuard step(&history, kStepDeleteNode);
+      t.Delete(t.Root(t.RootCount() - 1));
+    }
+    ASSERT_TRUE(withinBound()) << "round " << round << ": " << t.TextStoreBytes() << " for "
+                               << t.TextBytes();
+  }
+  ASSERT_TRUE(history.Undo());
+  EXPECT_EQ(t.Root(t.RootCount() - 1)->Count(), 2000u);
+  EXPECT_EQ(t.Root(t.RootCount() - 1)->Item(1999)->Text(), std::string(500, 'a' + 1999 % 26));
+}
+
+// Closing a moved branch is one record however many of its nodes were open, and undo opens
+// exactly those again.
+TEST_F(EditHistory, ClosingAMovedBranchIsOneRecord) {
+  TTreeNode* top = t.AddChild(Find(t, "a"), "chain");
+  TTreeNode* n = top;
+  for (int i = 0; i < 2000; ++i) n = t.AddChild(n, i % 2 ? "x" : "y");
+  t.Expand(top, true);
+  t.Collapse(Find(t, "y"), false);  // one open node left shut
+  const std::string before = State();
+  {
+    TStepGuard step(&history, kStepMove);
+    MoveBranch(t, top, Find(t, "g"));
+  }
+  const std::string after = State();
+  EXPECT_LT(history.Bytes(), 2000 * sizeof(TTreeEdit) / 2) << "not a record per node";
+  ASSERT_TRUE(history.Undo());
+  EXPECT_EQ(State(), before);
+  ASSERT_TRUE(history.Redo());
+  EXPECT_EQ(State(), after);
+}
+
+// A node an undo leaves without children is shut: what is added inside it later stays out of
+// sight, as on a node that never had children.
+TEST_F(EditHistory, UndoLeavesNoNodeOpenWithoutChildren) {
+  TTreeNode* a = Find(t, "a");
+  t.Select(a);
+  {
+    TStepGuard step(&history, kStepAddInside);
+    AddInside(t);
+  }
+  t.SetExpanded(a, true);  // the user opens it, outside any step
+  ASSERT_TRUE(history.Undo());
+  EXPECT_FALSE(a->Expanded());
+  t.Select(a);
+  AddInside(t);
+  EXPECT_FALSE(a->Expanded());
 }
 
 // Nodes added under a node added in the same step are not recorded one by one; places inside

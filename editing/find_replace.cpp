@@ -69,7 +69,9 @@ TTreeNode* FindNext(TTreeNodes& nodes, std::string_view what) {
   return found;
 }
 
-bool ReplaceInSelected(TTreeNodes& nodes, std::string_view what, std::string_view with) {
+bool ReplaceInSelected(TTreeNodes& nodes, std::string_view what, std::string_view with,
+                       TStatus* status) {
+  if (status) *status = TStatus::Ok();
   TTreeNode* node = nodes.Selected();
   if (!node || !node->Parent() || what.empty()) return false;
   std::string_view text = node->Text();
@@ -81,7 +83,9 @@ bool ReplaceInSelected(TTreeNodes& nodes, std::string_view what, std::string_vie
     changed.append(text.substr(0, at)).append(with).append(text.substr(at + what.size()));
     nodes.SetText(node, changed);
   } catch (const std::bad_alloc&) {
-    return false;  // a text too long to copy stays as it was
+    // A text too long to copy stays as it was.
+    if (status) *status = TStatus(TStatusKind::skOutOfMemory, "out of memory");
+    return false;
   }
   return true;
 }

@@ -5,6 +5,7 @@
 
 #include <string_view>
 
+#include "platform/status.h"
 #include "platform/tree_nodes.h"
 
 // The node "find next" goes to: the first node whose text contains `what`, walking absolute
@@ -22,5 +23,7 @@ TTreeNode* FindNext(TTreeNodes& nodes, std::string_view what);
 // the selected node's text becomes `with` (an empty `with` deletes it). Only that occurrence and
 // only that node; the selection stays. Nothing happens when nothing is selected, the selected
 // node is a source root, `what` is empty or the text does not hold it. True when the text
-// changed.
-bool ReplaceInSelected(TTreeNodes& nodes, std::string_view what, std::string_view with);
+// changed. When memory runs out the text stays as it was, false is returned and *status (when
+// given) says skOutOfMemory; otherwise *status is ok.
+bool ReplaceInSelected(TTreeNodes& nodes, std::string_view what, std::string_view with,
+                       TStatus* status = nullptr);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "platform/big_block.h"
 #include "platform/vector_room.h"
@@ -18,6 +19,7 @@ TIdLists::~TIdLists() {
 void TIdLists::Clear() {
   for (uint32_t* s : slabs_) FreeBigBlock(s, kSlabBytes);
   for (uint32_t* b : big_) std::free(b);
+  ReleaseSpares();
   slabs_.clear();
   big_.clear();
   freeBig_.clear();
@@ -66,10 +68,14 @@ TIdLists::Handle TIdLists::NewBlock(uint32_t cls) {
       ReserveMore(big_);
       ReserveMore(freeBig_, big_.size() + 1);
     }
-    size_t bytes = size_t{BlockWords(cls)} * 4;
-    auto* b = static_cast<uint32_t*>(std::malloc(bytes));
-    if (!b) throw std::bad_alloc();
-    bytes_ += bytes;
+    uint32_t* b = nullptr;
+    for (auto& spare : spareBig_)
+      if (!b && spare.first == cls && spare.second) std::swap(b, spare.second);
+    if (!b) {
+      b = static_cast<uint32_t*>(std::malloc(size_t{BlockWords(cls)} * 4));
+      if (!b) throw std::bad_alloc();
+      bytes_ += size_t{BlockWords(cls)} * 4;
+    }
     uint32_t index;
     if (!freeBig_.empty()) {
       index = freeBig_.back();
@@ -85,6 +91,48 @@ TIdLists::Handle TIdLists::NewBlock(uint32_t cls) {
   b[0] = 0;
   b[1] = cls;
   return h;
+}
+
+void TIdLists::ReserveBlocks(const uint32_t (&need)[kClasses]) {
+  uint32_t bigNeeded = 0;
+  for (uint32_t cls = 0; cls < kClasses; ++cls) {
+    if (!need[cls]) continue;
+    if (cls < kSlabClasses) {
+      uint32_t have = 0;
+      for (Handle h = freeHeads_[cls]; h && have < need[cls]; h = Block(h)[0]) ++have;
+      for (; have < need[cls]; ++have) {
+        Handle h = Carve(BlockWords(cls));
+        Block(h)[1] = cls;
+        FreeBlock(h);
+      }
+      continue;
+    }
+    if (BlockWords(cls) - kHeader > kMaxSize) throw std::bad_alloc();
+    uint32_t have = 0;
+    for (const auto& spare : spareBig_) have += spare.first == cls && spare.second;
+    for (; have < need[cls]; ++have) {
+      ReserveMore(spareBig_);
+      auto* b = static_cast<uint32_t*>(std::malloc(size_t{BlockWords(cls)} * 4));
+      if (!b) throw std::bad_alloc();
+      spareBig_.emplace_back(cls, b);
+      bytes_ += size_t{BlockWords(cls)} * 4;
+    }
+    bigNeeded += need[cls];
+  }
+  // Room to name the heap blocks taken, and to list them again when they are freed.
+  if (bigNeeded) {
+    ReserveMore(big_, bigNeeded);
+    ReserveMore(freeBig_, big_.size() + bigNeeded + 1 - freeBig_.size());
+  }
+}
+
+void TIdLists::ReleaseSpares() {
+  for (auto& spare : spareBig_) {
+    if (!spare.second) continue;
+    std::free(spare.second);
+    bytes_ -= size_t{BlockWords(spare.first)} * 4;
+  }
+  spareBig_.clear();
 }
 
 void TIdLists::FreeBlock(Handle h) {

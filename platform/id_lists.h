@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class TIdLists {
@@ -69,6 +70,16 @@ class TIdLists {
   // Frees every list and all storage.
   void Clear();
 
+  // Size classes: a list of class c holds up to BlockWords(c) - 2 ids; an empty list has none.
+  static constexpr uint32_t kClasses = 27;
+  static uint32_t ClassCapacity(uint32_t cls) { return BlockWords(cls) - kHeader; }
+  uint32_t ClassOf(Handle h) const { return Class(Block(h)); }
+  // Makes sure that need[c] blocks of each class c wait unused, so that lists may grow into that
+  // many blocks without asking the system. Throws std::bad_alloc, with the lists unchanged.
+  void ReserveBlocks(const uint32_t (&need)[kClasses]);
+  // Gives back the heap blocks that ReserveBlocks set aside and nobody took.
+  void ReleaseSpares();
+
   // Bytes taken from the system.
   size_t Bytes() const { return bytes_; }
 
@@ -96,5 +107,6 @@ class TIdLists {
   std::vector<Handle> freeHeads_ = std::vector<Handle>(kSlabClasses, 0);
   std::vector<uint32_t*> big_;
   std::vector<uint32_t> freeBig_;
+  std::vector<std::pair<uint32_t, uint32_t*>> spareBig_;  // class and block, set aside
   size_t bytes_ = 0;
 };

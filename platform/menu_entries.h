@@ -61,6 +61,8 @@ class TMenuEntryList {
   // Undo support, not told to the journal: puts an entry that left back at index (<= Count()),
   // and takes the entry at index out, handing it over. Observers hear of both.
   void Insert(size_t index, std::unique_ptr<TMenuEntry> entry);
+  // Room for `more` entries, so that as many Inserts allocate nothing in the list.
+  void Reserve(size_t more) { entries_.reserve(entries_.size() + more); }
   std::unique_ptr<TMenuEntry> Take(size_t index);
 
  private:

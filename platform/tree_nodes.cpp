@@ -20,14 +20,16 @@ struct TTreeNodes::Chunk {
 };
 
 // Texts one after another in one reserved range, each behind its length, named by its offset in
-// kTextUnit: a handle of 32 bits where a pointer would take 64. Space of replaced or deleted texts
-// is reclaimed only when the tree is cleared, which keeps a load free of per-line allocations;
-// memory is made usable in 2 MiB steps as the texts grow.
+// kTextUnit: a handle of 32 bits where a pointer would take 64. A new text always goes at the
+// end, which keeps a load free of per-line allocations; the space of replaced or deleted texts is
+// reclaimed by moving the live ones together (ReclaimTexts). Memory is made usable in 2 MiB steps
+// as the texts grow.
 struct TTreeNodes::Arena {
   static constexpr size_t kRange = (size_t{UINT32_MAX} + 1) * kTextUnit;
   char* base = nullptr;
   size_t used = kTextUnit;  // handle 0 is the empty text
   size_t committed = 0;
+  size_t live = 0;  // bytes of the texts somebody holds
 
   Arena() = default;
   Arena(const Arena&) = delete;
@@ -56,7 +58,19 @@ struct TTreeNodes::Arena {
     *q++ = char(s.size() >> (7 * (headLen - 1)));
     std::memcpy(q, s.data(), s.size());
     used = (end + kTextUnit - 1) / kTextUnit * kTextUnit;
+    live += used - at;
     return static_cast<uint32_t>(at / kTextUnit);
+  }
+
+  // Bytes the text stored at `at` takes: its length, its bytes, up to the next unit.
+  static size_t StoredBytes(const char* at) {
+    size_t len = 0, head = 0;
+    for (unsigned shift = 0;; shift += 7) {
+      auto b = static_cast<uint8_t>(at[head++]);
+      len |= size_t{b & 0x7Fu} << shift;
+      if (b < 0x80) break;
+    }
+    return (head + len + kTextUnit - 1) / kTextUnit * kTextUnit;
   }
 
   // Forgets the texts stored since `mark` bytes were used and gives their memory back.
@@ -184,6 +198,58 @@ uint32_t TTreeNodes::StoreText(std::string_view text) {
   return handle;
 }
 
+void TTreeNodes::FreeText(uint32_t h) {
+  if (h) arena_->live -= Arena::StoredBytes(arena_->base + size_t{h} * kTextUnit);
+}
+
+size_t TTreeNodes::TextBytes() const {
+  return arena_->live;
+}
+
+size_t TTreeNodes::TextStoreBytes() const {
+  return arena_->committed;
+}
+
+void TTreeNodes::ReclaimTexts() {
+  const Arena& a = *arena_;
+  if (a.used - kTextUnit - a.live <= a.live + kTextSlack) return;
+  try {
+    CompactTexts();
+  } catch (const std::bad_alloc&) {
+    // The texts stay where they are; the next call tries again.
+  }
+}
+
+// Every holder of a text is found (node slots in use, held ones included, and the journal's
+// edits), sorted by place, and each text slides down to the end of the one before it.
+void TTreeNodes::CompactTexts() {
+  std::vector<uint32_t*> refs;
+  refs.reserve(size_t{count_} + held_);
+  for (uint32_t id = 1; id < nextId_; ++id) {
+    TTreeNode* n = node(id);
+    if ((n->flags_ & TTreeNode::kUsed) && n->text_) refs.push_back(&n->text_);
+  }
+  if (journal_) journal_->TextHandles(refs);
+  std::sort(refs.begin(), refs.end(), [](uint32_t* a, uint32_t* b) { return *a < *b; });
+  char* base = arena_->base;
+  size_t to = kTextUnit;
+  uint32_t lastFrom = 0, lastTo = 0;
+  for (uint32_t* ref : refs) {
+    if (*ref == lastFrom) {  // one text, two holders: never made, but harmless
+      *ref = lastTo;
+      continue;
+    }
+    const size_t from = size_t{*ref} * kTextUnit, bytes = Arena::StoredBytes(base + from);
+    std::memmove(base + to, base + from, bytes);
+    lastFrom = *ref;
+    lastTo = *ref = static_cast<uint32_t>(to / kTextUnit);
+    to += bytes;
+  }
+  arena_->Rewind(to);
+  arena_->live = to - kTextUnit;
+  ++compactions_;
+}
+
 void TTreeNodes::AddChunk() {
   ReserveMore(chunks_);  // so that the block cannot leak below
   auto* c = static_cast<Chunk*>(AllocBigBlock(kChunkAlign));
@@ -196,13 +262,18 @@ TTreeNode* TTreeNodes::NewNode(std::string_view text, uint32_t* idOut) {
   // What can fail comes first: a refused allocation leaves the tree as it was (a stored text
   // that is not used is space like that of a replaced one).
   const uint32_t stored = StoreText(text);
-  if (recording_) ReserveMore(reusedFresh_);
+  try {
+    if (recording_) ReserveMore(reusedFresh_);
+    if (!freeHead_ && nextId_ / kPerChunk >= chunks_.size()) AddChunk();
+  } catch (...) {
+    FreeText(stored);
+    throw;
+  }
   uint32_t id;
   if (freeHead_) {
     id = freeHead_;
     freeHead_ = node(id)->parent_;
   } else {
-    if (nextId_ / kPerChunk >= chunks_.size()) AddChunk();
     id = nextId_++;
   }
   TTreeNode* n = new (node(id)) TTreeNode();
@@ -354,8 +425,8 @@ TTreeNode* TTreeNodes::AppendLoaded(TTreeNode* parent, std::string_view text) {
   if (level > spine_.size() || spine_[level - 1] != parentId) return nullptr;
   // What can fail comes first, as in InsertAt.
   if (level == spine_.size()) ReserveMore(spine_);
-  const uint32_t stored = StoreText(text);
   if (nextId_ / kPerChunk >= chunks_.size()) AddChunk();
+  const uint32_t stored = StoreText(text);
   const uint32_t id = nextId_++;
   TTreeNode* n = new (node(id)) TTreeNode();
   n->flags_ = TTreeNode::kUsed;
@@ -485,6 +556,7 @@ void TTreeNodes::FreeBranch(uint32_t id, uint32_t& counter) {
       if (cur == selected_) selected_ = 0;
       if (cur == topItem_) topItem_ = 0;
       if (n->flags_ & TTreeNode::kHasData) data_.erase(cur);
+      FreeText(n->text_);
       n->flags_ = 0;
       n->parent_ = freeHead_;  // a free slot links to the next one
       freeHead_ = cur;
@@ -600,41 +672,78 @@ void TTreeNodes::ReleaseStorage(bool tellJournal) {
 
 // --- moving --------------------------------------------------------------------------------------
 
-void TTreeNodes::SetLevels(TTreeNode* n, uint32_t level) {
-  // n's own level is its list's; those of its branch are the lists' below it.
-  std::vector<std::pair<uint32_t, uint32_t>> stack{{IdOf(n), level}};
-  while (!stack.empty()) {
-    const auto [id, lv] = stack.back();
-    stack.pop_back();
-    TTreeNode* c = node(id);
-    if (!c->kids_) continue;
-    const uint32_t childLevel = lv + 1;  // a lambda may not capture a structured binding
-    lists_.SetTag(c->kids_, childLevel);
-    ForEachChild(c, [&](uint32_t k) { stack.emplace_back(k, childLevel); });
+template <typename F>
+void TTreeNodes::WalkBranch(uint32_t id, F f) const {
+  const TTreeNode* n = node(id);
+  for (;;) {
+    f(n);
+    if (n->kids_) {
+      n = node(lists_.Data(n->kids_)[0]);
+      continue;
+    }
+    // Up to the nearest node with a next sibling, but never past the branch's top.
+    for (;;) {
+      if (IdOf(n) == id) return;
+      const TTreeNode* p = node(n->parent_);
+      if (n->Index() + 1 < lists_.Size(p->kids_)) {
+        n = node(lists_.Data(p->kids_)[n->Index() + 1]);
+        break;
+      }
+      n = p;
+    }
   }
+}
+
+void TTreeNodes::SetLevels(TTreeNode* n, uint32_t level) {
+  // n's own level is its list's (set already); those of its branch are the lists' below it, and
+  // a parent comes before its children in the walk.
+  const uint32_t top = IdOf(n);
+  WalkBranch(top, [&](const TTreeNode* c) {
+    if (c->kids_) lists_.SetTag(c->kids_, IdOf(c) == top ? level + 1 : LevelOf(c) + 1);
+  });
 }
 
 uint32_t TTreeNodes::DeepestLevel(const TTreeNode* n) const {
   uint32_t deepest = LevelOf(n);
-  std::vector<uint32_t> stack{IdOf(n)};
-  while (!stack.empty()) {
-    const TTreeNode* c = node(stack.back());
-    stack.pop_back();
-    if (!c->kids_) continue;
-    deepest = std::max(deepest, lists_.Tag(c->kids_));
-    ForEachChild(c, [&](uint32_t k) { stack.push_back(k); });
-  }
+  WalkBranch(IdOf(n), [&](const TTreeNode* c) {
+    if (c->kids_) deepest = std::max(deepest, lists_.Tag(c->kids_));
+  });
   return deepest;
 }
 
-void TTreeNodes::CollapseBranch(TTreeNode* n) {
-  std::vector<uint32_t> stack{IdOf(n)};
-  while (!stack.empty()) {
-    TTreeNode* c = node(stack.back());
-    stack.pop_back();
-    if (c->Expanded()) SetExpanded(c, false);
-    ForEachChild(c, [&](uint32_t k) { stack.push_back(k); });
+TIdLists::Handle TTreeNodes::OpenNodes(const TTreeNode* n) {
+  TIdLists::Handle opened = 0;
+  try {
+    WalkBranch(IdOf(n), [&](const TTreeNode* c) {
+      if (c->Expanded()) lists_.Append(opened, IdOf(c));
+    });
+  } catch (...) {
+    lists_.Free(opened);
+    throw;
   }
+  return opened;
+}
+
+void TTreeNodes::CollapseBranch(TTreeNode* n, TIdLists::Handle opened) {
+  if (!opened) return;
+  const bool wasOpen = n->Expanded();
+  for (uint32_t i = 0, size = lists_.Size(opened); i < size; ++i)
+    node(lists_.Data(opened)[i])->flags_ &= ~TTreeNode::kExpanded;
+  if (recording_ && journal_) {
+    TTreeEdit e;
+    e.Kind = TTreeEdit::teCollapse;
+    e.Node = IdOf(n);
+    e.List = opened;
+    Record(e);
+  } else {
+    lists_.Free(opened);
+  }
+  // Whatever lies below n is out of sight once n is closed: a view needs to hear of n alone.
+  if (wasOpen) Notify([&](TTreeObserver* o) { o->ExpandedChanged(n); });
+}
+
+void TTreeNodes::CloseIfChildless(uint32_t id) {
+  if (TTreeNode* n = node(id); n && !n->kids_) n->flags_ &= ~TTreeNode::kExpanded;
 }
 
 bool TTreeNodes::MoveTo(TTreeNode* n, TTreeNode* target) {
@@ -647,6 +756,16 @@ bool TTreeNodes::MoveTo(TTreeNode* n, TTreeNode* target) {
   if (targetLevel > level && DeepestLevel(n) - level > maxLevel_ - targetLevel) return false;
   TTreeNode* oldParent = n->Parent();
   uint32_t oldRow = n->row_;
+  // What the branch's closing needs is taken before anything changes.
+  TIdLists::Handle opened = OpenNodes(n);
+  if (n->parent_ != target->parent_) {
+    try {
+      lists_.MakeRoom(Siblings(target->parent_));
+    } catch (...) {
+      lists_.Free(opened);
+      throw;
+    }
+  }
   Notify([&](TTreeObserver* o) { o->NodeAboutToMove(n, newParent, target->row_); });
   if (n->parent_ == target->parent_) {
     // Same parent: rotate just the rows in between instead of renumbering every sibling.
@@ -680,7 +799,7 @@ bool TTreeNodes::MoveTo(TTreeNode* n, TTreeNode* target) {
   }
   Notify([&](TTreeObserver* o) { o->NodeMoved(n); });
   if (oldParent && !oldParent->kids_) SetExpanded(oldParent, false);
-  CollapseBranch(n);
+  CollapseBranch(n, opened);
   if (newParent) SetExpanded(newParent, true);
   return true;
 }
@@ -691,12 +810,14 @@ void TTreeNodes::SetText(TTreeNode* n, std::string_view text) {
   if (!n) return;
   const uint32_t stored = StoreText(text);
   if (recording_) {
-    // The old text stays in the arena, which gives space back only when the tree is cleared.
+    // The old text goes to the edit, which frees it when it is forgotten.
     TTreeEdit e;
     e.Kind = TTreeEdit::teText;
     e.Node = IdOf(n);
     e.Text = n->text_;
     Record(e);
+  } else {
+    FreeText(n->text_);
   }
   n->text_ = stored;
   Notify([&](TTreeObserver* o) { o->NodeChanged(n); });
@@ -734,7 +855,7 @@ void TTreeNodes::Expand(TTreeNode* n, bool recursive) {
 void TTreeNodes::Collapse(TTreeNode* n, bool recursive) {
   if (!n) return;
   if (!recursive) return SetExpanded(n, false);
-  CollapseBranch(n);
+  CollapseBranch(n, OpenNodes(n));
 }
 
 void TTreeNodes::FullExpand() {
@@ -803,7 +924,7 @@ void TTreeNodes::RemoveObserver(TTreeObserver* o) {
 }
 
 TTreeNodes::TStoreMark TTreeNodes::StoreMark() const {
-  return {nextId_, arena_->used};
+  return {nextId_, arena_->used, compactions_};
 }
 
 void TTreeNodes::GiveBackSince(const TStoreMark& mark) {
@@ -825,7 +946,8 @@ void TTreeNodes::GiveBackSince(const TStoreMark& mark) {
   size_t keep = nextId_ <= 1 ? 0 : (nextId_ - 1) / kPerChunk + 1;
   for (size_t i = keep; i < chunks_.size(); ++i) FreeBigBlock(chunks_[i], kChunkAlign);
   chunks_.resize(std::min(keep, chunks_.size()));
-  arena_->Rewind(mark.TextBytes);
+  // Texts moved meanwhile may lie below the mark now; their space is reclaimed as any other.
+  if (compactions_ == mark.Compactions) arena_->Rewind(mark.TextBytes);
   orderValid_ = spineValid_ = false;
 }
 
@@ -868,23 +990,8 @@ uint32_t TTreeNodes::BranchSize(TTreeNode* n) {
       if (TTreeNode* s = m->GetNextSibling()) return AbsoluteIndexOf(s) - from;
     return count_ - from;
   }
-  uint32_t size = 1;
-  std::vector<std::pair<const uint32_t*, const uint32_t*>> stack;
-  auto push = [&](TIdLists::Handle list) {
-    const uint32_t* ids = lists_.Data(list);
-    stack.emplace_back(ids, ids + lists_.Size(list));
-  };
-  push(n->kids_);
-  while (!stack.empty()) {
-    auto& rest = stack.back();
-    if (rest.first == rest.second) {
-      stack.pop_back();
-      continue;
-    }
-    TTreeNode* c = node(*rest.first++);
-    ++size;
-    if (c->kids_) push(c->kids_);
-  }
+  uint32_t size = 0;
+  WalkBranch(IdOf(n), [&](const TTreeNode*) { ++size; });
   return size;
 }
 
@@ -948,11 +1055,29 @@ void TTreeNodes::Swap(TTreeEdit& e, bool back) {
         n->flags_ &= ~TTreeNode::kExpanded;
       break;
     case TTreeEdit::teData: {
+      // The slot was made by PrepareTurn and stays (empty) until FinishTurn: nothing is
+      // allocated here.
       TMenuEntry* now = n->Data();
-      n->SetData(e.Data);
+      if (auto it = data_.find(e.Node); it != data_.end())
+        it->second = e.Data;
+      else if (e.Data)
+        data_.emplace(e.Node, e.Data);  // a turn not prepared: this may allocate
+      if (e.Data)
+        n->flags_ |= TTreeNode::kHasData;
+      else
+        n->flags_ &= ~TTreeNode::kHasData;
       e.Data = now;
       break;
     }
+    case TTreeEdit::teCollapse:
+      for (uint32_t i = 0, size = lists_.Size(e.List); i < size; ++i) {
+        TTreeNode* c = node(lists_.Data(e.List)[i]);
+        if (back)
+          c->flags_ |= TTreeNode::kExpanded;
+        else
+          c->flags_ &= ~TTreeNode::kExpanded;
+      }
+      break;
     default:
       break;
   }
@@ -963,6 +1088,7 @@ void TTreeNodes::Revert(TTreeEdit& e) {
   switch (e.Kind) {
     case TTreeEdit::teInsert:
       e.Held = Unhook(n);
+      CloseIfChildless(e.Parent);
       break;
     case TTreeEdit::teDetach:
       Rehook(n, e.Parent, e.Row, e.Held);
@@ -977,6 +1103,7 @@ void TTreeNodes::Revert(TTreeEdit& e) {
       break;
     case TTreeEdit::teMove:
       Place(n, e.Parent, e.Row);
+      CloseIfChildless(e.NewParent);
       break;
     default:
       Swap(e, true);
@@ -992,12 +1119,15 @@ void TTreeNodes::Replay(TTreeEdit& e) {
       break;
     case TTreeEdit::teDetach:
       e.Held = Unhook(n);
+      CloseIfChildless(e.Parent);
       break;
     case TTreeEdit::teDetachChildren:
       UnhookChildren(e);
+      CloseIfChildless(e.Parent);
       break;
     case TTreeEdit::teMove:
       Place(n, e.NewParent, e.NewRow);
+      CloseIfChildless(e.Parent);
       break;
     default:
       Swap(e, false);
@@ -1005,6 +1135,12 @@ void TTreeNodes::Replay(TTreeEdit& e) {
 }
 
 void TTreeNodes::FreeHeld(TTreeEdit& e) {
+  if (e.Kind == TTreeEdit::teText) {
+    FreeText(e.Text);
+    e.Text = 0;
+  } else if (e.Kind == TTreeEdit::teCollapse) {
+    lists_.Free(e.List);
+  }
   if (!e.Held) return;
   if (e.Kind == TTreeEdit::teDetachChildren) {
     TIdLists::Handle list = e.List;
@@ -1017,6 +1153,101 @@ void TTreeNodes::FreeHeld(TTreeEdit& e) {
   e.Held = 0;
   // The journal itself is freeing: it needs no word that storage went.
   if (count_ == 0 && held_ == 0) ReleaseStorage(false);
+}
+
+size_t TTreeNodes::EditBytes(const TTreeEdit& e, size_t* textBytes) const {
+  size_t texts = 0, other = 0;
+  auto text = [&](uint32_t h) {
+    if (h) texts += Arena::StoredBytes(textBase_ + size_t{h} * kTextUnit);
+  };
+  auto branch = [&](uint32_t id) {
+    WalkBranch(id, [&](const TTreeNode* c) {
+      other += sizeof(TTreeNode) + sizeof(uint32_t);
+      text(c->text_);
+    });
+  };
+  if (e.Kind == TTreeEdit::teText) text(e.Text);
+  if (e.Kind == TTreeEdit::teCollapse) other += (size_t{lists_.Size(e.List)} + 2) * 4;
+  if (e.Held && e.Kind == TTreeEdit::teDetachChildren) {
+    other += (size_t{lists_.Size(e.List)} + 2) * 4;
+    for (uint32_t i = 0, size = lists_.Size(e.List); i < size; ++i)
+      branch(lists_.Data(e.List)[i]);
+  } else if (e.Held) {
+    branch(e.Node);
+  }
+  if (textBytes) *textBytes = texts;
+  return texts + other;
+}
+
+void TTreeNodes::PrepareTurn(const TTreeEdit* edits, size_t count, bool back) {
+  // The child lists are followed through the turn by their sizes and size classes alone; every
+  // block a list would grow into is counted (the blocks lists give up on the way are not, which
+  // errs on the safe side).
+  struct TList {
+    uint32_t size;
+    int32_t cls;  // -1: no block
+  };
+  std::unordered_map<uint32_t, TList> lists;
+  uint32_t need[TIdLists::kClasses] = {};
+  auto list = [&](uint32_t parentId) -> TList& {
+    auto [it, added] = lists.try_emplace(parentId, TList{0, -1});
+    if (added) {
+      const TIdLists::Handle h = Siblings(parentId);
+      if (h) it->second = {lists_.Size(h), int32_t(lists_.ClassOf(h))};
+    }
+    return it->second;
+  };
+  auto attach = [&](uint32_t parentId) {
+    TList& l = list(parentId);
+    if (l.cls < 0 || l.size == TIdLists::ClassCapacity(uint32_t(l.cls))) {
+      ++l.cls;
+      if (uint32_t(l.cls) >= TIdLists::kClasses) throw std::bad_alloc();
+      ++need[l.cls];
+    }
+    ++l.size;
+  };
+  auto detach = [&](uint32_t parentId) {
+    TList& l = list(parentId);
+    if (--l.size == 0) l.cls = -1;
+  };
+  std::vector<uint32_t> slots;  // nodes whose data slot the turn fills
+  for (size_t k = 0; k < count; ++k) {
+    const TTreeEdit& e = edits[back ? count - 1 - k : k];
+    switch (e.Kind) {
+      case TTreeEdit::teInsert:
+        back ? detach(e.Parent) : attach(e.Parent);
+        break;
+      case TTreeEdit::teDetach:
+        back ? attach(e.Parent) : detach(e.Parent);
+        break;
+      case TTreeEdit::teDetachChildren:
+        list(e.Parent) = back ? TList{lists_.Size(e.List), int32_t(lists_.ClassOf(e.List))}
+                              : TList{0, -1};
+        break;
+      case TTreeEdit::teMove:
+        detach(back ? e.NewParent : e.Parent);
+        attach(back ? e.Parent : e.NewParent);
+        break;
+      case TTreeEdit::teData:
+        if (e.Data) slots.push_back(e.Node);
+        break;
+      default:
+        break;
+    }
+  }
+  lists_.ReserveBlocks(need);
+  // Empty slots until FinishTurn: an edit that fills one then only sets it.
+  for (uint32_t id : slots) data_.try_emplace(id, nullptr);
+}
+
+void TTreeNodes::FinishTurn() {
+  lists_.ReleaseSpares();
+  for (auto it = data_.begin(); it != data_.end();) {
+    if (it->second)
+      ++it;
+    else
+      it = data_.erase(it);
+  }
 }
 
 void TTreeNodes::RestoreSelection(TTreeNode* selected, TTreeNode* top) {

@@ -153,6 +153,7 @@ struct TTreeEdit {
     teText,            // Node's text changed; Text is the other text (swapped at each turn)
     teExpanded,        // Node's expanded flag changed from Flag
     teData,            // Node's data slot changed; Data is the other entry (swapped)
+    teCollapse,        // Node's branch was closed; List holds the nodes of it that were open
   };
   TKind Kind = teInsert;
   bool Flag = false;
@@ -174,6 +175,9 @@ class TTreeJournal {
   virtual void Record(const TTreeEdit& edit) = 0;
   // Every node went, held ones included: recorded edits name nothing any more.
   virtual void StorageReleased() = 0;
+  // Adds the place of every text handle that a recorded edit holds (TTreeEdit::Text of a
+  // teText), so that the texts can be moved when their store is compacted.
+  virtual void TextHandles(std::vector<uint32_t*>& out) {}
 };
 
 // The node collection with its selection and top item.
@@ -271,8 +275,18 @@ class TTreeNodes {
   // recording.
   void Revert(TTreeEdit& edit);
   void Replay(TTreeEdit& edit);
-  // Frees the nodes an edit holds (TTreeEdit::Held) in the state it is in now.
+  // Frees what an edit holds in the state it is in now: its detached nodes (TTreeEdit::Held), the
+  // other text of a teText, the node list of a teCollapse. The edit is forgotten after this.
   void FreeHeld(TTreeEdit& edit);
+  // Bytes an edit holds beyond its own record: held nodes with their texts and list slots, a
+  // teText's other text, a teCollapse's list. *textBytes (when given) gets the texts' part.
+  size_t EditBytes(const TTreeEdit& edit, size_t* textBytes = nullptr) const;
+  // Takes in advance every allocation that reverting (back: from the last edit to the first) or
+  // replaying (from the first) these edits will need, so that the turn itself cannot fail half
+  // way. Throws std::bad_alloc with the tree unchanged. Call FinishTurn after the turn, or
+  // instead of it when the turn is not made.
+  void PrepareTurn(const TTreeEdit* edits, size_t count, bool back);
+  void FinishTurn();
   // Selection and top item as they were, without opening anything; null for none.
   void RestoreSelection(TTreeNode* selected, TTreeNode* top);
   // Nodes held detached by edits, not counted in Count().
@@ -280,11 +294,23 @@ class TTreeNodes {
 
   // Bytes held by nodes, child lists, the order index and texts (capacity, not use).
   size_t MemoryUsage() const;
+  // Bytes of the stored texts that nodes (held ones included) and recorded edits hold.
+  size_t TextBytes() const;
+  // Bytes the text store has taken from the system.
+  size_t TextStoreBytes() const;
+  // Texts replaced or deleted leave their space behind. Once that space outgrows the live texts
+  // by kTextSlack, the live ones are moved together and the rest is given back, so that the store
+  // stays within twice its live texts plus a few MiB. Moving them makes every view of a node
+  // text invalid: call only between commands (the history does at the end of each step, undo
+  // and redo).
+  void ReclaimTexts();
+  static constexpr size_t kTextSlack = size_t{2} << 20;
 
   // How far the node and text stores are filled at a moment.
   struct TStoreMark {
     uint32_t NextId = 1;
     size_t TextBytes = 0;
+    uint64_t Compactions = 0;  // texts moved since: their bytes are not given back
   };
   TStoreMark StoreMark() const;
   // Gives the node and text storage taken since mark back to the system. Only for work that is
@@ -309,6 +335,9 @@ class TTreeNodes {
   // Texts start at even offsets of the range, so that 32-bit handles reach 8 GiB.
   static constexpr size_t kTextUnit = 2;
   uint32_t StoreText(std::string_view text);
+  // The text of handle h (not 0) is held by nobody any more.
+  void FreeText(uint32_t h);
+  void CompactTexts();
   static uint32_t IdOf(const TTreeNode* n);
 
   static constexpr size_t kChunkHeader = 64;
@@ -347,7 +376,16 @@ class TTreeNodes {
   void SetLevels(TTreeNode* n, uint32_t level);
   // The level of the deepest node in n's branch.
   uint32_t DeepestLevel(const TTreeNode* n) const;
-  void CollapseBranch(TTreeNode* n);
+  // Pre-order over id's branch by the links alone: nothing is allocated, however deep or large.
+  template <typename F>
+  void WalkBranch(uint32_t id, F f) const;
+  // The list of the open nodes of n's branch (0 for none), for a teCollapse.
+  TIdLists::Handle OpenNodes(const TTreeNode* n);
+  // Closes n's branch; observers hear of n alone. `opened` (from OpenNodes) is recorded while
+  // recording, else freed.
+  void CollapseBranch(TTreeNode* n, TIdLists::Handle opened);
+  // A node left without children by an undo or redo cannot stay open.
+  void CloseIfChildless(uint32_t id);
   void EnsureOrder();
   void AppendToOrder(uint32_t id);
   void RebuildSpine();
@@ -396,6 +434,7 @@ class TTreeNodes {
   uint32_t freshFrom_ = 0;             // ids from here on are new in this recording
   std::vector<uint32_t> reusedFresh_;  // reused ids marked kFresh in this recording
   uint32_t held_ = 0;
+  uint64_t compactions_ = 0;
 };
 
 inline std::string_view TTreeNode::Text() const {

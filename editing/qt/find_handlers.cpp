@@ -1,6 +1,8 @@
 // Find and replace handlers of the main window: each reads the dialog's texts as bytes, runs one
 // core function on the tree and leaves the showing to the tree view (a selected node is scrolled
 // into view; a changed text repaints its row).
+#include <new>
+
 #include "app/Unit1.h"
 #include "editing/find_replace.h"
 #include "platform/qt/qt_text.h"
@@ -22,5 +24,8 @@ void TRamulixcn::ReplaceDialog1Replace(QObject*) {
       !TypedBytes(ReplaceDialog1->ReplaceText(), with))
     return;
   TStepGuard step(&History, kStepReplace);
-  if (ReplaceInSelected(Nodes, what, with)) TreeView1->viewport()->update();
+  TStatus status;
+  if (ReplaceInSelected(Nodes, what, with, &status)) TreeView1->viewport()->update();
+  // Nothing changed: the command's guard tells of the failure as F5 and the editor do.
+  if (!status) throw std::bad_alloc();
 }

@@ -1,6 +1,7 @@
 // Undo and redo commands of the main window: the history itself is the core's
 // (editing/edit_history.h); these take a step back or forward and keep the two items' captions.
 #include <QAction>
+#include <new>
 
 #include "app/Unit1.h"
 #include "platform/qt/qt_text.h"
@@ -12,17 +13,15 @@ QString ItemCaption(const char* verb, std::string_view step) {
     caption += QStringLiteral(": ") + QString::fromUtf8(step.data(), qsizetype(step.size()));
   return caption;
 }
-
-const QString kOutOfMemory =
-    QStringLiteral("Не хватило памяти, чтобы отменить или вернуть шаг; история отмен очищена");
 }  // namespace
 
+// A turn that finds too little memory changes nothing; the command's guard says so.
 void TRamulixcn::N54Click(QObject*) {
-  if (History.CanUndo() && !History.Undo()) SetStatusText(kOutOfMemory);
+  if (History.CanUndo() && !History.Undo()) throw std::bad_alloc();
 }
 
 void TRamulixcn::N55Click(QObject*) {
-  if (History.CanRedo() && !History.Redo()) SetStatusText(kOutOfMemory);
+  if (History.CanRedo() && !History.Redo()) throw std::bad_alloc();
 }
 
 void TRamulixcn::UpdateUndoItems() {
