@@ -178,7 +178,8 @@ void TEditHistory::Measure(TStep& s) const {
     s.TextBytes += texts;
   }
   for (const TListEdit& e : s.ListEdits)
-    if (e.Held) s.Bytes += sizeof(TMenuEntry) + e.Held->Caption.capacity() + e.Held->Name.capacity();
+    if (e.Held)
+      s.Bytes += sizeof(TMenuEntry) + e.Held->Caption.capacity() + e.Held->Name.capacity();
 }
 
 size_t TEditHistory::Bytes() const {

@@ -112,7 +112,7 @@ class TEditHistory : private TTreeJournal, private TMenuEntryJournal {
     std::vector<TListEdit> ListEdits;
     TTreeNode *SelectedBefore = nullptr, *TopBefore = nullptr;
     TTreeNode *SelectedAfter = nullptr, *TopAfter = nullptr;
-    bool Broken = false;  // memory ran out while recording: the step cannot be kept
+    bool Broken = false;              // memory ran out while recording: the step cannot be kept
     size_t Bytes = 0, TextBytes = 0;  // what it holds as things stand (Measure)
   };
 

@@ -336,9 +336,7 @@ TEST_F(EditHistory, ATurnThatRunsOutOfMemoryChangesNothing) {
 // Replaced texts and the texts of forgotten steps are given back: the store never holds more
 // than twice what the tree and the history hold, plus a few MiB; what is kept stays right.
 TEST_F(EditHistory, TheTextStoreStaysWithinTwiceItsLiveTexts) {
-  auto withinBound = [&] {
-    return t.TextStoreBytes() <= 2 * t.TextBytes() + (size_t{4} << 20);
-  };
+  auto withinBound = [&] { return t.TextStoreBytes() <= 2 * t.TextBytes() + (size_t{4} << 20); };
   history.SetMinBytes(size_t{8} << 20);
   TTreeNode* a = Find(t, "a");
   std::vector<std::string> texts{std::string(a->Text())};
@@ -361,7 +359,8 @@ TEST_F(EditHistory, TheTextStoreStaysWithinTwiceItsLiveTexts) {
     {
       TStepGuard step(&history, kStepLoadSource);
       TTreeNode* root = t.AddChild(nullptr, "big.c");
-      for (int line = 0; line < 2000; ++line) t.AddChild(root, std::string(500, char('a' + line % 26)));
+      for (int line = 0; line < 2000; ++line)
+        t.AddChild(root, std::string(500, char('a' + line % 26)));
     }
     {
       TStepGuard step(&history, kStepDeleteNode);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/big_block_budget.h"
 #include "tests/tree_text.h"
 
 namespace {
@@ -117,6 +118,24 @@ TEST(ReplaceInSelected, NeverChangesASourceRootOrWithoutSelection) {
   t.Select(nullptr);
   EXPECT_FALSE(ReplaceInSelected(t, "b", "z"));
   EXPECT_EQ(DumpTree(t), "abc{abc}");
+}
+
+TEST(ReplaceInSelected, RunningOutOfMemoryIsReportedAndChangesNothing) {
+  TTreeNodes t;
+  BuildTree(t, "r{a}");
+  TTreeNode* a = Find(t, "a");
+  const std::string text = std::string(size_t{1} << 20, 'x') + "w";
+  t.SetText(a, text);
+  t.Select(a);
+  TStatus status;
+  {
+    TBigBlockBudget none(0);  // the longer text needs more of the text store than it has
+    EXPECT_FALSE(ReplaceInSelected(t, "w", std::string(size_t{4} << 20, 'z'), &status));
+  }
+  EXPECT_EQ(status.Kind(), TStatusKind::skOutOfMemory);
+  EXPECT_EQ(a->Text(), text);
+  EXPECT_TRUE(ReplaceInSelected(t, "w", "v", &status));
+  EXPECT_TRUE(status.ok());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/big_block.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <new>
@@ -56,6 +57,14 @@ void CommitBigRange(void* at, size_t bytes) {
   if (mprotect(at, bytes, PROT_READ | PROT_WRITE) != 0) throw std::bad_alloc();
   if (gBudget > 0) gBudget -= blocks;
   madvise(at, bytes, MADV_HUGEPAGE);
+}
+
+size_t DropPages(void* at, size_t bytes) {
+  const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto from = (reinterpret_cast<uintptr_t>(at) + page - 1) / page * page;
+  const auto to = (reinterpret_cast<uintptr_t>(at) + bytes) / page * page;
+  if (to <= from || madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED) != 0) return 0;
+  return to - from;
 }
 
 void DecommitBigRange(void* at, size_t bytes) {

@@ -26,6 +26,9 @@ void CommitBigRange(void* at, size_t bytes);
 // Gives the memory of a committed part back; the addresses stay reserved. FreeBigBlock gives
 // back a whole range.
 void DecommitBigRange(void* at, size_t bytes);
+// Drops the pages that lie wholly within [at, at + bytes) of a committed range: their memory goes
+// back to the system, and they read as zeros when next touched. Returns the bytes dropped.
+size_t DropPages(void* at, size_t bytes);
 // For tests of what a refused allocation leaves behind: the next `blocks` calls of AllocBigBlock
 // (and blocks of CommitBigRange) succeed, every later one throws std::bad_alloc; negative (the
 // start): no such limit.

@@ -29,7 +29,8 @@ struct TTreeNodes::Arena {
   char* base = nullptr;
   size_t used = kTextUnit;  // handle 0 is the empty text
   size_t committed = 0;
-  size_t live = 0;  // bytes of the texts somebody holds
+  size_t live = 0;      // bytes of the texts somebody holds
+  size_t released = 0;  // bytes of pages of dead texts given back before compaction
 
   Arena() = default;
   Arena(const Arena&) = delete;
@@ -76,6 +77,7 @@ struct TTreeNodes::Arena {
   // Forgets the texts stored since `mark` bytes were used and gives their memory back.
   void Rewind(size_t mark) {
     used = mark;
+    released = 0;  // what was dropped below the mark is counted as held again, to be safe
     const size_t keep = (mark + kBigBlockAlign - 1) / kBigBlockAlign * kBigBlockAlign;
     if (keep < committed) DecommitBigRange(base + keep, committed - keep);
     committed = std::min(committed, keep);
@@ -199,7 +201,13 @@ uint32_t TTreeNodes::StoreText(std::string_view text) {
 }
 
 void TTreeNodes::FreeText(uint32_t h) {
-  if (h) arena_->live -= Arena::StoredBytes(arena_->base + size_t{h} * kTextUnit);
+  if (!h) return;
+  Arena& a = *arena_;
+  char* at = a.base + size_t{h} * kTextUnit;
+  const size_t bytes = Arena::StoredBytes(at);
+  a.live -= bytes;
+  // A big text's pages go back at once; small ones wait for the next compaction.
+  if (bytes >= kDropTextPagesFrom) a.released += DropPages(at, bytes);
 }
 
 size_t TTreeNodes::TextBytes() const {
@@ -207,12 +215,15 @@ size_t TTreeNodes::TextBytes() const {
 }
 
 size_t TTreeNodes::TextStoreBytes() const {
-  return arena_->committed;
+  return arena_->committed - arena_->released;
 }
 
 void TTreeNodes::ReclaimTexts() {
   const Arena& a = *arena_;
-  if (a.used - kTextUnit - a.live <= a.live + kTextSlack) return;
+  const size_t dead = a.used - kTextUnit - a.live;
+  // Dead texts still in memory are bounded by half the live ones; those given back already
+  // only by the address space they take.
+  if (dead - a.released <= a.live / 2 + kTextSlack && dead <= 4 * a.live + 64 * kTextSlack) return;
   try {
     CompactTexts();
   } catch (const std::bad_alloc&) {
@@ -245,7 +256,7 @@ void TTreeNodes::CompactTexts() {
     lastTo = *ref = static_cast<uint32_t>(to / kTextUnit);
     to += bytes;
   }
-  arena_->Rewind(to);
+  arena_->Rewind(to);  // everything below `to` is live and in memory now
   arena_->live = to - kTextUnit;
   ++compactions_;
 }
@@ -1170,8 +1181,7 @@ size_t TTreeNodes::EditBytes(const TTreeEdit& e, size_t* textBytes) const {
   if (e.Kind == TTreeEdit::teCollapse) other += (size_t{lists_.Size(e.List)} + 2) * 4;
   if (e.Held && e.Kind == TTreeEdit::teDetachChildren) {
     other += (size_t{lists_.Size(e.List)} + 2) * 4;
-    for (uint32_t i = 0, size = lists_.Size(e.List); i < size; ++i)
-      branch(lists_.Data(e.List)[i]);
+    for (uint32_t i = 0, size = lists_.Size(e.List); i < size; ++i) branch(lists_.Data(e.List)[i]);
   } else if (e.Held) {
     branch(e.Node);
   }
@@ -1221,8 +1231,8 @@ void TTreeNodes::PrepareTurn(const TTreeEdit* edits, size_t count, bool back) {
         back ? attach(e.Parent) : detach(e.Parent);
         break;
       case TTreeEdit::teDetachChildren:
-        list(e.Parent) = back ? TList{lists_.Size(e.List), int32_t(lists_.ClassOf(e.List))}
-                              : TList{0, -1};
+        list(e.Parent) =
+            back ? TList{lists_.Size(e.List), int32_t(lists_.ClassOf(e.List))} : TList{0, -1};
         break;
       case TTreeEdit::teMove:
         detach(back ? e.NewParent : e.Parent);

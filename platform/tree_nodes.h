@@ -298,13 +298,15 @@ class TTreeNodes {
   size_t TextBytes() const;
   // Bytes the text store has taken from the system.
   size_t TextStoreBytes() const;
-  // Texts replaced or deleted leave their space behind. Once that space outgrows the live texts
-  // by kTextSlack, the live ones are moved together and the rest is given back, so that the store
-  // stays within twice its live texts plus a few MiB. Moving them makes every view of a node
-  // text invalid: call only between commands (the history does at the end of each step, undo
-  // and redo).
+  // Texts replaced or deleted leave their space behind. Once what of it is still in memory
+  // outgrows half the live texts by kTextSlack, the live ones are moved together and the rest is
+  // given back, so that the store stays within 1.5 times its live texts plus a few MiB. Moving them
+  // makes every view of a node text invalid: call only between commands (the history does at the
+  // end of each step, undo and redo).
   void ReclaimTexts();
   static constexpr size_t kTextSlack = size_t{2} << 20;
+  // Texts at least this long give their pages back as soon as nobody holds them.
+  static constexpr size_t kDropTextPagesFrom = size_t{256} << 10;
 
   // How far the node and text stores are filled at a moment.
   struct TStoreMark {

@@ -197,6 +197,23 @@ TEST(TreeNodes, OldParentLeftEmptyIsCollapsed) {
   EXPECT_FALSE(a->Expanded());
 }
 
+// A moved branch is closed whole, but a view hears of its top alone: what lies below is out of
+// sight once the top is closed.
+TEST(TreeNodes, AMovedOpenBranchIsOneNotice) {
+  struct TCollapses : TTreeObserver {
+    std::string heard;
+    void ExpandedChanged(TTreeNode* n) override { heard += std::string(n->Text()) + ' '; }
+  } observer;
+  TTreeNodes t;
+  BuildTree(t, "r{a{b{c{d}} e} f{g}}");
+  t.FullExpand();
+  t.AddObserver(&observer);
+  ASSERT_TRUE(t.MoveTo(Find(t, "b"), Find(t, "g")));
+  EXPECT_EQ(observer.heard, "b ");
+  for (const char* closed : {"b", "c"}) EXPECT_FALSE(Find(t, closed)->Expanded()) << closed;
+  t.RemoveObserver(&observer);
+}
+
 TEST(TreeNodes, SelectAndTopItemExpandAncestors) {
   TTreeNodes t;
   BuildTree(t, "r{a{b{c}}} s");

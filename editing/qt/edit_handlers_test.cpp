@@ -39,10 +39,7 @@ class EditHandlers : public MainWindowFixture {
     QApplication::processEvents();
   }
   // Tree text as in BuildTree, "_" for an empty node text.
-  std::string Tree() {
-    return DumpTree(w.Nodes, tdEmptyAsUnderscore);
-  }
-
+  std::string Tree() { return DumpTree(w.Nodes, tdEmptyAsUnderscore); }
 };
 
 TEST_F(EditHandlers, EnterEditsInnerNodesButNeverSourceRoots) {

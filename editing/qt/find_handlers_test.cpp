@@ -9,6 +9,8 @@
 #include "app/Unit1.h"
 #include "platform/qt/tree_model.h"
 #include "platform/qt/tree_view.h"
+#include "tests/big_block_budget.h"
+#include "tests/message_log.h"
 #include "tests/text_mode.h"
 #include "tests/tree_text.h"
 
@@ -92,6 +94,29 @@ TEST_F(FindDialog, FindNextThenReplaceNodeByNode) {
   Press("FindNext");  // no further match: the selection stays, the dialog stays open
   EXPECT_EQ(Selected(), "xa3");
   EXPECT_TRUE(w.ReplaceDialog1->isVisible());
+}
+
+// A replace that finds no memory for the new text says so, as F5 does, and changes nothing.
+TEST_F(FindDialog, ReplaceThatRunsOutOfMemoryIsAMessage) {
+  QStringList messages;
+  LogMessages(w, messages);
+  TTreeNode* a = Find(w.Nodes, "xa1");
+  const std::string text = std::string(size_t{3} << 19, 'x') + "w";  // the new one needs more
+  w.Nodes.SetText(a, text);
+  w.Nodes.Select(a);
+  w.History.Clear();
+  w.N22->trigger();
+  w.ReplaceDialog1->SetFindText("w");
+  w.ReplaceDialog1->SetReplaceText("v");
+  {
+    TBigBlockBudget none(0);
+    Press("Replace");
+  }
+  EXPECT_EQ(messages, QStringList{"Ошибка|Команда «Заменить» не выполнена: недостаточно памяти."});
+  EXPECT_EQ(a->Text(), text);
+  EXPECT_FALSE(w.History.CanUndo());
+  Press("Replace");
+  EXPECT_EQ(a->Text().back(), 'v');
 }
 
 TEST_F(FindDialog, FieldsRefuseCharactersWithoutAByte) {

@@ -12,6 +12,8 @@
 #include "image/tree_image.h"
 #include "platform/qt/tree_drag.h"
 #include "syntax/syntax_encoder.h"
+#include "tests/failing_new.h"
+#include "tests/message_log.h"
 #include "tests/syntax_fixture.h"
 #include "tests/tree_text.h"
 
@@ -94,6 +96,39 @@ TEST_F(HistoryHandlers, KeysTakeADeletionBackAndMakeItAgain) {
     Key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(State(), before);
   }
+}
+
+// An undo or redo without the memory it needs is refused whole: a box names the command, and the
+// tree, "&Окна" and both items are as they were.
+TEST_F(HistoryHandlers, ATurnWithoutMemoryIsAMessageAndChangesNothing) {
+  QStringList messages;
+  LogMessages(w, messages);
+  w.Nodes.Select(w.Nodes.Root(0));
+  Key(Qt::Key_Delete, Qt::ControlModifier);  // "&Узел": a source goes, with its "&Окна" entry
+  const std::string deleted = State();
+  // The handlers run as their items run them, with no memory left once they have begun.
+  auto turnWithoutMemory = [&](QAction* item, void (TRamulixcn::*handler)(QObject*)) {
+    w.GuardCommand(item->text(), [&] {
+      TNewBudget none(0);
+      (w.*handler)(nullptr);
+    });
+  };
+  turnWithoutMemory(w.N54, &TRamulixcn::N54Click);
+  EXPECT_EQ(State(), deleted);
+  EXPECT_TRUE(w.N54->isEnabled());
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_EQ(messages[0],
+            "Ошибка|Команда «Отменить: удаление узла» не выполнена: недостаточно памяти.");
+
+  w.N54->trigger();
+  const std::string restored = State();
+  EXPECT_NE(restored, deleted);
+  turnWithoutMemory(w.N55, &TRamulixcn::N55Click);
+  EXPECT_EQ(State(), restored);
+  EXPECT_TRUE(w.N55->isEnabled());
+  EXPECT_EQ(messages.size(), 2);
+  w.N55->trigger();
+  EXPECT_EQ(State(), deleted);
 }
 
 TEST_F(HistoryHandlers, TheOpenEditorKeepsItsOwnUndo) {
