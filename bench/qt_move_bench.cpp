@@ -8,6 +8,7 @@
 
 #include "bench/qt_bench_main.h"
 #include "bench/tree_shape.h"
+#include "editing/edit_history.h"
 #include "editing/move_commands.h"
 #include "platform/qt/tree_view.h"
 
@@ -65,17 +66,29 @@ BENCHMARK(BM_DuplicateBranchAndPaint)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
-// The branch moved into the other source, then paint; then moved back, untimed.
+// The branch moved into the other source, then paint; then moved back, untimed. With `history`
+// the move is a step of an undo history, as in the window.
 void BM_MoveBranchBetweenSourcesAndPaint(benchmark::State& state) {
   Fixture f(state.range(0) != 0);
+  TMenuEntryList windows, bookmarks;
+  std::unique_ptr<TEditHistory> history;
+  if (state.range(1))
+    history = std::make_unique<TEditHistory>(f.nodes, std::vector{&windows, &bookmarks});
   TTreeNode* home = f.big->GetNextSibling();
   for (auto _ : state) {
-    bool moved = MoveBranch(f.nodes, f.big, f.target);
+    bool moved;
+    {
+      TStepGuard step(history.get(), kStepMove);
+      moved = MoveBranch(f.nodes, f.big, f.target);
+    }
     QPixmap p = f.view.grab();
     benchmark::DoNotOptimize(p.width());
     state.PauseTiming();
     if (!moved || f.big->Parent() != f.target->Parent()) state.SkipWithError("not moved");
-    MoveBranch(f.nodes, f.big, home);
+    {
+      TStepGuard step(history.get(), kStepMove);
+      MoveBranch(f.nodes, f.big, home);
+    }
     if (state.range(0)) {
       f.nodes.BeginUpdate();
       f.nodes.Expand(f.big, true);
@@ -86,9 +99,8 @@ void BM_MoveBranchBetweenSourcesAndPaint(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_MoveBranchBetweenSourcesAndPaint)
-    ->ArgName("expanded")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"expanded", "history"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 

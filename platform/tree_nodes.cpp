@@ -724,6 +724,7 @@ uint32_t TTreeNodes::DeepestLevel(const TTreeNode* n) const {
 
 TIdLists::Handle TTreeNodes::OpenNodes(const TTreeNode* n) {
   TIdLists::Handle opened = 0;
+  if (!recording_ || !journal_) return opened;  // nothing to record: closing walks the branch
   try {
     WalkBranch(IdOf(n), [&](const TTreeNode* c) {
       if (c->Expanded()) lists_.Append(opened, IdOf(c));
@@ -736,18 +737,19 @@ TIdLists::Handle TTreeNodes::OpenNodes(const TTreeNode* n) {
 }
 
 void TTreeNodes::CollapseBranch(TTreeNode* n, TIdLists::Handle opened) {
-  if (!opened) return;
   const bool wasOpen = n->Expanded();
-  for (uint32_t i = 0, size = lists_.Size(opened); i < size; ++i)
-    node(lists_.Data(opened)[i])->flags_ &= ~TTreeNode::kExpanded;
   if (recording_ && journal_) {
+    if (!opened) return;
+    for (uint32_t i = 0, size = lists_.Size(opened); i < size; ++i)
+      node(lists_.Data(opened)[i])->flags_ &= ~TTreeNode::kExpanded;
     TTreeEdit e;
     e.Kind = TTreeEdit::teCollapse;
     e.Node = IdOf(n);
     e.List = opened;
     Record(e);
   } else {
-    lists_.Free(opened);
+    WalkBranch(IdOf(n),
+               [&](const TTreeNode* c) { node(IdOf(c))->flags_ &= ~TTreeNode::kExpanded; });
   }
   // Whatever lies below n is out of sight once n is closed: a view needs to hear of n alone.
   if (wasOpen) Notify([&](TTreeObserver* o) { o->ExpandedChanged(n); });
@@ -777,6 +779,8 @@ bool TTreeNodes::MoveTo(TTreeNode* n, TTreeNode* target) {
       throw;
     }
   }
+  // Closed first, so that a view drops the branch's rows once instead of moving them.
+  CollapseBranch(n, opened);
   Notify([&](TTreeObserver* o) { o->NodeAboutToMove(n, newParent, target->row_); });
   if (n->parent_ == target->parent_) {
     // Same parent: rotate just the rows in between instead of renumbering every sibling.
@@ -810,7 +814,6 @@ bool TTreeNodes::MoveTo(TTreeNode* n, TTreeNode* target) {
   }
   Notify([&](TTreeObserver* o) { o->NodeMoved(n); });
   if (oldParent && !oldParent->kids_) SetExpanded(oldParent, false);
-  CollapseBranch(n, opened);
   if (newParent) SetExpanded(newParent, true);
   return true;
 }

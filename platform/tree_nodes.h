@@ -381,10 +381,11 @@ class TTreeNodes {
   // Pre-order over id's branch by the links alone: nothing is allocated, however deep or large.
   template <typename F>
   void WalkBranch(uint32_t id, F f) const;
-  // The list of the open nodes of n's branch (0 for none), for a teCollapse.
+  // While recording, the list of the open nodes of n's branch (0 for none) for a teCollapse;
+  // otherwise 0.
   TIdLists::Handle OpenNodes(const TTreeNode* n);
-  // Closes n's branch; observers hear of n alone. `opened` (from OpenNodes) is recorded while
-  // recording, else freed.
+  // Closes n's branch; observers hear of n alone. While recording, `opened` (from OpenNodes)
+  // names the nodes to close and goes to the recorded edit.
   void CollapseBranch(TTreeNode* n, TIdLists::Handle opened);
   // A node left without children by an undo or redo cannot stay open.
   void CloseIfChildless(uint32_t id);
