@@ -504,12 +504,36 @@ TEST(EditHistoryRandom, UndoAndRedoMatchSnapshots) {
     int names = 0;
     for (int turn = 0; turn < 150; ++turn) {
       uint32_t what = pick(20);
+      // Now and then a turn first meets too little memory: it must change nothing at all.
+      auto starved = [&](bool back) -> bool {
+        const std::string was = state();
+        const size_t done = history.UndoCount(), undone = history.RedoCount();
+        bool made;
+        {
+          TNewBudget budget(pick(30));
+          made = back ? history.Undo() : history.Redo();
+        }
+        if (!made) {
+          EXPECT_EQ(state(), was);
+          EXPECT_EQ(history.UndoCount(), done);
+          EXPECT_EQ(history.RedoCount(), undone);
+        }
+        return made;
+      };
       if (what < 3 && history.CanUndo()) {
+        if (pick(3) == 0 && starved(true)) {
+          ASSERT_EQ(state(), before[history.UndoCount()]) << "undo at turn " << turn;
+          continue;
+        }
         history.Undo();
         ASSERT_EQ(state(), before[history.UndoCount()]) << "undo at turn " << turn;
         continue;
       }
       if (what < 5 && history.CanRedo()) {
+        if (pick(3) == 0 && starved(false)) {
+          ASSERT_EQ(state(), after[history.UndoCount() - 1]) << "redo at turn " << turn;
+          continue;
+        }
         history.Redo();
         ASSERT_EQ(state(), after[history.UndoCount() - 1]) << "redo at turn " << turn;
         continue;
