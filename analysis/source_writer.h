@@ -11,10 +11,14 @@
 // Writes the branch of `root` (a source root) to fileName through the safe file writer.
 // progress is called every 64 nodes with the percentage done. A root without children writes
 // nothing (no file is created or changed) and is ok. Failures: skCreateFailed (the file could
-// not be created or may not be written; an existing one is untouched) or skWriteFailed.
+// not be created or may not be written; an existing one is untouched), skTooLarge (the text
+// cannot fit in the free space: nothing is written) or skWriteFailed.
 TStatus WriteSource(TTreeNodes& nodes, TTreeNode* root, const TSettings& settings,
                     const std::string& fileName,
                     const std::function<void(double percent)>& progress = {});
+
+// The bytes RenderSource gives for the branch of root (0 when it has no children).
+uint64_t SourceSize(TTreeNodes& nodes, TTreeNode* root, const TSettings& settings);
 
 // The same lines appended to out, for callers that write elsewhere (standard output).
 // False when the root has no children.

@@ -1,5 +1,6 @@
 #include "app/Unit1.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -104,6 +105,9 @@ class TRamulixcn::TEntryMirror : public TMenuEntryObserver {
 
 TRamulixcn::TRamulixcn(TSettings* settings, QWidget* parent)
     : QMainWindow(parent), Settings(settings ? settings : &ownSettings_) {
+  // A save into a pipe or FIFO whose reader went away must fail as a write ("Broken pipe"), not
+  // end the window with the user's tree.
+  ::signal(SIGPIPE, SIG_IGN);
   // The images live in the static UI library; this reference keeps them linked in.
   Q_INIT_RESOURCE(ramulix);
   setObjectName(QStringLiteral("Ramulixcn"));

@@ -129,7 +129,7 @@ int WriteOutput(const TCliOptions& o, TCliIo& io, const std::string& bytes) {
     return io.Out ? kCliDone : Failed(io, "cannot write to standard output");
   }
   TSafeFileWriter file;
-  if (TStatus s = file.Open(o.OutputFile); !s)
+  if (TStatus s = file.Open(o.OutputFile, bytes.size()); !s)
     return Failed(io, "cannot create '" + o.OutputFile + "': " + s.Reason());
   file.Write(bytes);
   if (TStatus s = file.Commit(); !s)

@@ -149,7 +149,7 @@ TStatus SaveTreeImage(TTreeNodes& nodes, const TTreeViewProps& props, const std:
   TByteBuffer image;
   if (TStatus s = BuildTreeImage(nodes, props, image); !s) return s;
   TSafeFileWriter file;
-  if (TStatus s = file.Open(fileName); !s) return s;
+  if (TStatus s = file.Open(fileName, image.Size()); !s) return s;
   // In pieces below the writer's buffer size, so that it copies each piece once.
   constexpr size_t kPiece = size_t{512} << 10;
   std::string_view bytes = image.View();

@@ -4,11 +4,14 @@
 #include <limits.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -82,6 +85,48 @@ std::string FolderOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
+// The descriptor of this process that path names, through any links (/dev/stdout, /dev/fd/N,
+// /proc/self/fd/N, /proc/<our pid>/fd/N), or -1. Its file has no name of ours to replace.
+int OwnDescriptor(const std::string& path) {
+  const std::string ours = "/proc/" + std::to_string(::getpid()) + "/";
+  std::string p = path;
+  for (int i = 0; i < kMaxLinks; ++i) {
+    const size_t slash = p.find_last_of('/');
+    const std::string name = slash == std::string::npos ? p : p.substr(slash + 1);
+    if (!name.empty() && name.size() < 10 &&
+        name.find_first_not_of("0123456789") == std::string::npos) {
+      char folder[PATH_MAX];
+      if (::realpath(FolderOf(p).c_str(), folder)) {
+        const std::string f = folder;
+        if (f.rfind(ours, 0) == 0 && f.size() >= 3 && f.compare(f.size() - 3, 3, "/fd") == 0) {
+          const int fd = std::atoi(name.c_str());
+          return ::fcntl(fd, F_GETFD) != -1 ? fd : -1;
+        }
+      }
+    }
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return -1;
+    std::string link(PATH_MAX, '\0');
+    ssize_t n = ::readlink(p.c_str(), link.data(), link.size());
+    if (n <= 0) return -1;
+    link.resize(size_t(n));
+    p = link[0] == '/' ? link : FolderOf(p) + "/" + link;
+  }
+  return -1;
+}
+
+// Bytes free to an unprivileged writer on the file system of folder, or UINT64_MAX when unknown.
+uint64_t FreeBytes(const std::string& folder) {
+  struct statvfs vfs {};
+  if (::statvfs(folder.c_str(), &vfs) != 0) return UINT64_MAX;
+  return uint64_t{vfs.f_bavail} * vfs.f_frsize;
+}
+
+TStatus NoRoom(uint64_t need, uint64_t free) {
+  return TStatus(TStatusKind::skTooLarge,
+                 "нужно " + std::to_string(need) + " байт, свободно " + std::to_string(free));
+}
+
 mode_t CurrentUmask() {
   mode_t mask = ::umask(0);
   ::umask(mask);
@@ -139,16 +184,43 @@ TStatus TSafeFileWriter::OpenInPlace(const std::string& path) {
   if (fd < 0) return status_ = TStatus::FromErrno(TStatusKind::skCreateFailed, errno);
   fd_ = fd;
   mode_ = TMode::InPlace;
+  if (size_ != kSizeUnknown && !SecureInPlace()) {
+    ::close(fd_);
+    fd_ = -1;
+  }
   return status_;
 }
 
-TStatus TSafeFileWriter::Open(const std::string& target) {
+// The whole new size (or the old one, if larger) is allocated before the first byte is written
+// over the old text: a full disk then refuses the save instead of cutting the file.
+bool TSafeFileWriter::SecureInPlace() {
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) return Fail(TStatusKind::skCreateFailed, errno), false;
+  const uint64_t old = uint64_t(st.st_size), want = std::max(old, size_);
+  const uint64_t free = FreeBytes(FolderOf(target_));
+  if (want - old > free) return status_ = NoRoom(size_, free), false;
+  // Allocated for real where the file system can: free space may be counted loosely.
+  if (want == 0 || ::fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, off_t(want)) == 0) return true;
+  if (errno != EOPNOTSUPP && errno != ENOSYS)
+    return Fail(TStatusKind::skCreateFailed, errno), false;
+  return true;
+}
+
+TStatus TSafeFileWriter::Open(const std::string& target, uint64_t size) {
   Discard();
   status_ = TStatus::Ok();
   written_ = 0;
+  size_ = size;
   createdTarget_ = false;
   mode_ = TMode::Replace;
   InstallSignalHandlers();
+
+  if (const int own = OwnDescriptor(target); own >= 0) {
+    fd_ = ::fcntl(own, F_DUPFD_CLOEXEC, 0);
+    if (fd_ < 0) return status_ = TStatus::FromErrno(TStatusKind::skCreateFailed, errno);
+    mode_ = TMode::Direct;
+    return status_;
+  }
 
   // stat follows every link, the kernel's own (/dev/stdout, /proc/self/fd/N) included.
   struct stat st {};
@@ -169,6 +241,8 @@ TStatus TSafeFileWriter::Open(const std::string& target) {
       return status_ = TStatus::FromErrno(TStatusKind::skCreateFailed, EACCES);
     if (::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0)
       return status_ = TStatus::FromErrno(TStatusKind::skCreateFailed, errno);
+    // A new file under one name would leave the other names with the old text.
+    if (st.st_nlink > 1) return OpenInPlace(target_);
   }
 
   // A short name, so that a target name near the length limit still gets its temporary.
@@ -181,9 +255,18 @@ TStatus TSafeFileWriter::Open(const std::string& target) {
     if (fd_ < 0) return status_ = TStatus::FromErrno(TStatusKind::skCreateFailed, errno);
     createdTarget_ = true;
     mode_ = TMode::InPlace;
+    if (size_ != kSizeUnknown && !SecureInPlace()) Discard();
     return status_;
   }
   slot_ = ClaimSlot(temp_);
+  // The new text goes beside the old one: all of it must fit in what is free.
+  if (size_ != kSizeUnknown) {
+    const uint64_t free = FreeBytes(FolderOf(target_));
+    if (size_ > free) {
+      Discard();
+      return status_ = NoRoom(size_, free);
+    }
+  }
 
   if (exists) {
     // The replacement keeps the file's mode and owner; where the owner cannot be kept (the
@@ -221,6 +304,11 @@ bool TSafeFileWriter::Flush() {
 
 void TSafeFileWriter::Write(std::string_view bytes) {
   if (fd_ < 0 || !status_) return;
+  // In place without a size: nothing may touch the old text before the room is known.
+  if (mode_ == TMode::InPlace && size_ == kSizeUnknown) {
+    buffer_.append(bytes);
+    return;
+  }
   if (buffer_.capacity() < kBufferSize) buffer_.reserve(kBufferSize);
   if (buffer_.size() + bytes.size() > kBufferSize && !Flush()) return;
   if (bytes.size() >= kBufferSize) {
@@ -235,6 +323,10 @@ TStatus TSafeFileWriter::Commit() {
   if (fd_ < 0) {
     if (status_) status_ = TStatus(TStatusKind::skWriteFailed, "the file is not open");
     return status_;
+  }
+  if (status_ && mode_ == TMode::InPlace && size_ == kSizeUnknown) {
+    size_ = buffer_.size();
+    SecureInPlace();
   }
   if (status_) Flush();
   if (mode_ != TMode::Direct) {
@@ -277,7 +369,7 @@ void TSafeFileWriter::Discard() {
 
 TStatus WriteFileSafely(const std::string& target, std::string_view bytes) {
   TSafeFileWriter file;
-  if (TStatus s = file.Open(target); !s) return s;
+  if (TStatus s = file.Open(target, bytes.size()); !s) return s;
   file.Write(bytes);
   return file.Commit();
 }

@@ -1,9 +1,15 @@
 // Saving a user's file without harming it. A regular file (reached through any symbolic links,
 // which stay as they are) is replaced through a temporary file in its own folder, renamed over
 // it only once everything was written and synced; the replacement keeps the file's mode and
-// owner. A device, FIFO or other non-regular target receives the bytes directly. A file the
-// user may not write is refused, not replaced. Where no temporary file can be made beside a
-// writable file (a folder the user cannot write), the file is written in place.
+// owner. A device, FIFO or other non-regular target receives the bytes directly, and so does a
+// name of one of the program's own open descriptors (/dev/stdout, /dev/fd/N, /proc/self/fd/N),
+// through that descriptor at its position. A file the user may not write is refused, not
+// replaced. A file with more than one name (hard links), and one beside which no temporary file
+// can be made, is written in place, so that every name sees the new text; its old text stays
+// whole unless the space for the new one was secured first.
+//
+// When the size of what will be written is given, a save that cannot fit in the free space of
+// the target's file system is refused before anything is written.
 //
 // While a temporary file exists, SIGINT, SIGTERM and SIGHUP remove it before the program ends,
 // and SIGXFSZ is ignored so that a file-size limit fails the write ("File too large") instead
@@ -24,9 +30,12 @@ class TSafeFileWriter {
   TSafeFileWriter(const TSafeFileWriter&) = delete;
   TSafeFileWriter& operator=(const TSafeFileWriter&) = delete;
 
-  // Prepares writing to target. skCreateFailed with the system's reason when the file cannot be
-  // created or may not be written ("Permission denied", "Is a directory").
-  TStatus Open(const std::string& target);
+  static constexpr uint64_t kSizeUnknown = UINT64_MAX;
+  // Prepares writing `size` bytes (when known) to target. skCreateFailed with the system's
+  // reason when the file cannot be created or may not be written ("Permission denied", "Is a
+  // directory", "No space left on device"); skTooLarge "нужно N байт, свободно M" when the bytes
+  // cannot fit. Without a size, a file written in place receives its bytes only at Commit.
+  TStatus Open(const std::string& target, uint64_t size = kSizeUnknown);
   // Buffered; the first failure is kept in Status() and later writes do nothing.
   void Write(std::string_view bytes);
   void Write(const char* data, size_t size) { Write(std::string_view(data, size)); }
@@ -48,6 +57,8 @@ class TSafeFileWriter {
   void Fail(TStatusKind kind, int err);
   TStatus OpenDirect(const std::string& path, bool append);
   TStatus OpenInPlace(const std::string& path);
+  // Secures room for size_ bytes in the file written in place (old text untouched on failure).
+  bool SecureInPlace();
   void ForgetTemp();
 
   int fd_ = -1;
@@ -55,6 +66,7 @@ class TSafeFileWriter {
   bool createdTarget_ = false;  // Direct/InPlace made a new file: removed again on failure
   int slot_ = -1;               // place of temp_ among the names the signal handler removes
   uint64_t written_ = 0;
+  uint64_t size_ = kSizeUnknown;
   std::string target_, temp_;
   std::string buffer_;
   TStatus status_;

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <set>
 
@@ -201,6 +203,82 @@ TEST_F(FileWriter, FifoWithAReaderReceivesTheBytes) {
   EXPECT_STREQ(buf, "through the pipe");
   ::close(reader);
   EXPECT_TRUE(S_ISFIFO(Stat(fifo).st_mode));
+}
+
+// A name of one of the program's own descriptors (standard output sent to a file) is written
+// through the descriptor, at its position: the file behind it keeps what was written before and
+// after, and is never replaced.
+TEST_F(FileWriter, OwnDescriptorsAreWrittenThroughNotReplaced) {
+  const std::string log = WriteFile("log", "line1\n");
+  const ino_t inode = Stat(log).st_ino;
+  const int appending = ::open(log.c_str(), O_WRONLY | O_APPEND);
+  ASSERT_GE(appending, 0);
+  const std::string n = std::to_string(appending);
+  for (const std::string& target : {"/proc/self/fd/" + n, "/dev/fd/" + n})
+    EXPECT_TRUE(WriteFileSafely(target, "x\n").ok()) << target;
+  ::close(appending);
+  EXPECT_EQ(ReadFile(log), "line1\nx\nx\n");
+  EXPECT_EQ(Stat(log).st_ino, inode);
+
+  // { echo HEADER; ramulix-cli ... -o /dev/stdout; echo FOOTER; } > out
+  const std::string out = WriteFile("out", "");
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int fd = ::open(out.c_str(), O_WRONLY | O_TRUNC);
+    if (fd < 0 || ::dup2(fd, 1) < 0 || ::write(1, "HEADER\n", 7) != 7) ::_exit(2);
+    if (!WriteFileSafely("/dev/stdout", "body\n").ok()) ::_exit(3);
+    ::_exit(::write(1, "FOOTER\n", 7) == 7 ? 0 : 4);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ReadFile(out), "HEADER\nbody\nFOOTER\n");
+  EXPECT_EQ(Names(), (std::set<std::string>{"log", "out"})) << "no temporary left";
+}
+
+// A file with several names is written in place: every name sees the new text.
+TEST_F(FileWriter, HardLinksKeepEveryName) {
+  const std::string a = WriteFile("a", "old");
+  ASSERT_EQ(::link(a.c_str(), Path("b").c_str()), 0);
+  EXPECT_TRUE(WriteFileSafely(a, "new").ok());
+  EXPECT_EQ(ReadFile(a), "new");
+  EXPECT_EQ(ReadFile(Path("b")), "new");
+  EXPECT_EQ(Stat(a).st_nlink, 2u);
+  EXPECT_EQ(Stat(a).st_ino, Stat(Path("b")).st_ino);
+}
+
+// On a small file system: a save that cannot fit is refused before a byte is written, and a file
+// written in place (no inode is left for a temporary) keeps its old text whole when the room for
+// the new one is not there, with or without the size given ahead.
+TEST_F(FileWriter, AFullFileSystemRefusesBeforeWriting) {
+  const std::string mnt = Path("mnt");
+  std::filesystem::create_directories(mnt);
+  // Two inodes: the folder and the file, none for a temporary.
+  if (::system(("mount -t tmpfs -o size=1m,nr_inodes=2 none " + mnt + " 2>/dev/null").c_str()) != 0)
+    GTEST_SKIP() << "cannot mount a small file system here";
+  const std::string f = mnt + "/f", old(300 << 10, 'o');
+  std::ofstream(f, std::ios::binary) << old;
+  const std::string big(3 << 20, 'n'), grown(1200 << 10, 'g');
+
+  TStatus s = WriteFileSafely(f, big);
+  EXPECT_EQ(s.Kind(), TStatusKind::skTooLarge);
+  EXPECT_EQ(s.Reason().rfind("нужно 3145728 байт, свободно ", 0), 0u) << s.Reason();
+  EXPECT_EQ(ReadFile(f), old);
+
+  s = WriteFileSafely(f, grown);
+  EXPECT_EQ(s.Kind(), TStatusKind::skTooLarge);
+  EXPECT_EQ(ReadFile(f), old);
+  {
+    TSafeFileWriter w;
+    ASSERT_TRUE(w.Open(f).ok());
+    EXPECT_EQ(w.Mode(), TSafeFileWriter::TMode::InPlace);
+    w.Write(grown);
+    EXPECT_FALSE(w.Commit().ok());
+  }
+  EXPECT_EQ(ReadFile(f), old);
+  EXPECT_TRUE(WriteFileSafely(f, "short").ok()) << "what fits is written in place";
+  EXPECT_EQ(ReadFile(f), "short");
+  ::system(("umount " + mnt).c_str());
 }
 
 // A file-size limit is a full disk in small: the write fails with the system's reason, the old

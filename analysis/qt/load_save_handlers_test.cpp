@@ -1,6 +1,10 @@
 // Source load and save through the main window's commands, with the dialogs answered by hooks.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <thread>
 
 #include <QAction>
 #include <QLocale>
@@ -117,6 +121,33 @@ TEST_F(LoadSaveCommands, SaveFailureIsReportedAndKeepsNothingHalfWritten) {
   EXPECT_TRUE(messages[0].contains("no/such/folder/out.c"));
 }
 
+// A FIFO whose reader stops early: the save fails as any write does ("Broken pipe") and the
+// window and its tree live on, instead of the program being ended by SIGPIPE.
+TEST_F(LoadSaveCommands, SaveIntoAPipeWhoseReaderLeftIsAFailedWrite) {
+  std::string lines;
+  for (int i = 0; i < 200000; ++i) lines += "line " + std::to_string(i) + "\r\n";
+  w.OpenDialog2.FileName = WriteFile("b.c", lines);
+  w.N5Click(nullptr);
+  const std::string fifo = Path("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // reads nothing, then goes
+  ASSERT_GE(reader, 0);
+  w.SaveDialog1.ExecuteHook = [&](TFileDialog& d) {
+    d.FileName = fifo;
+    return true;
+  };
+  std::thread closer([&] {
+    char head[100];
+    while (::read(reader, head, sizeof head) <= 0) std::this_thread::yield();
+    ::close(reader);
+  });
+  w.N6->trigger();
+  closer.join();
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_TRUE(messages[0].contains("Broken pipe")) << messages[0].toStdString();
+  EXPECT_EQ(w.Nodes.Root(0)->Count(), 200000u);
+}
+
 // Memory running out in the middle of a load (here at the "!!!" box): a message, and the tree
 // as it was before the command, its update bracket closed.
 TEST_F(LoadSaveCommands, LoadOutOfMemoryIsAMessageAndTheTreeStaysAsItWas) {
@@ -177,8 +208,9 @@ TEST_F(LoadSaveCommands, ReadErrorIsToldWithHowMuchWasRead) {
 // endless device, a syntax file that is a FIFO, a source nested deeper than the tree holds.
 TEST_F(LoadSaveCommands, RefusedSourcesAreTold) {
   ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
-  const QString notRegular = "» — не обычный файл (папка, канал или устройство); загружаются "
-                             "только обычные файлы.";
+  const QString notRegular =
+      "» — не обычный файл (папка, канал или устройство); загружаются "
+      "только обычные файлы.";
   for (const std::string& name : {Path("fifo"), std::string("/dev/zero")}) {
     messages.clear();
     w.OpenDialog2.FileName = name;
