@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -46,6 +47,25 @@ void FreeBigBlock(void* block, size_t bytes) {
 
 void* ReserveBigRange(size_t bytes) {
   return MapAligned(bytes, PROT_NONE, MAP_NORESERVE);
+}
+
+void* GrowBigRange(void* at, size_t used, size_t oldBytes, size_t newBytes) {
+  auto* fresh = static_cast<char*>(ReserveBigRange(newBytes));
+  if (used) {
+    // The pages move to the start of the new range; where they cannot (the committed part is
+    // not one mapping), they are copied into memory made usable there.
+    if (mremap(at, used, used, MREMAP_MAYMOVE | MREMAP_FIXED, fresh) == MAP_FAILED) {
+      if (mprotect(fresh, used, PROT_READ | PROT_WRITE) != 0) {
+        munmap(fresh, newBytes);
+        throw std::bad_alloc();
+      }
+      madvise(fresh, used, MADV_HUGEPAGE);
+      std::memcpy(fresh, at, used);
+      munmap(at, used);
+    }
+  }
+  if (oldBytes > used) munmap(static_cast<char*>(at) + used, oldBytes - used);
+  return fresh;
 }
 
 void CommitBigRange(void* at, size_t bytes) {

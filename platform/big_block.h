@@ -23,6 +23,10 @@ void* ReserveBigRange(size_t bytes);
 // as that many big blocks against the budget below. Throws std::bad_alloc when refused, with
 // nothing made usable.
 void CommitBigRange(void* at, size_t bytes);
+// A larger reserved range (newBytes) holding the `used` committed bytes at the start of the range
+// at `at` (oldBytes), which is given back. The bytes move without a copy where the system can
+// move the pages. Throws std::bad_alloc with the old range as it was.
+void* GrowBigRange(void* at, size_t used, size_t oldBytes, size_t newBytes);
 // Gives the memory of a committed part back; the addresses stay reserved. FreeBigBlock gives
 // back a whole range.
 void DecommitBigRange(void* at, size_t bytes);

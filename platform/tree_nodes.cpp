@@ -23,10 +23,14 @@ struct TTreeNodes::Chunk {
 // kTextUnit: a handle of 32 bits where a pointer would take 64. A new text always goes at the
 // end, which keeps a load free of per-line allocations; the space of replaced or deleted texts is
 // reclaimed by moving the live ones together (ReclaimTexts). Memory is made usable in 2 MiB steps
-// as the texts grow.
+// as the texts grow, in a range of address space that is reserved small and moved to one twice
+// the size when it fills (handles are offsets: they stay valid), so that a small tree does not
+// take gigabytes of address space that a limit on it (ulimit -v) would refuse.
 struct TTreeNodes::Arena {
-  static constexpr size_t kRange = (size_t{UINT32_MAX} + 1) * kTextUnit;
+  static constexpr size_t kMaxRange = (size_t{UINT32_MAX} + 1) * kTextUnit;
+  static constexpr size_t kFirstRange = size_t{64} << 20;
   char* base = nullptr;
+  size_t range = 0;
   size_t used = kTextUnit;  // handle 0 is the empty text
   size_t committed = 0;
   size_t live = 0;      // bytes of the texts somebody holds
@@ -35,25 +39,35 @@ struct TTreeNodes::Arena {
   Arena() = default;
   Arena(const Arena&) = delete;
   Arena& operator=(const Arena&) = delete;
-  ~Arena() { FreeBigBlock(base, kRange); }
+  ~Arena() { FreeBigBlock(base, range); }
 
   // Out of line: inlined into Store, the rare path costs every stored text a longer entry and
-  // exit.
-  [[gnu::noinline]] void Grow(size_t end) {
-    if (end > kRange) throw std::bad_alloc();
-    if (!base) base = static_cast<char*>(ReserveBigRange(kRange));
+  // exit. s, when it lies in the range, is moved along with it.
+  [[gnu::noinline]] void Grow(size_t end, std::string_view& s) {
+    if (end > kMaxRange) throw std::bad_alloc();
     const size_t to = (end + kBigBlockAlign - 1) / kBigBlockAlign * kBigBlockAlign;
+    if (to > range) {
+      size_t grown = range ? range : kFirstRange;
+      while (grown < to) grown *= 2;
+      grown = std::min(grown, kMaxRange);
+      const bool inside = base && s.data() >= base && s.data() < base + range;
+      const size_t offset = inside ? size_t(s.data() - base) : 0;
+      base = static_cast<char*>(base ? GrowBigRange(base, committed, range, grown)
+                                     : ReserveBigRange(grown));
+      range = grown;
+      if (inside) s = std::string_view(base + offset, s.size());
+    }
     CommitBigRange(base + committed, to - committed);
     committed = to;
   }
 
-  // Copies s behind its length; 0 for an empty s.
+  // Copies s behind its length; 0 for an empty s. s may be a text of this store.
   uint32_t Store(std::string_view s) {
     if (s.empty()) return 0;
     size_t headLen = 1;
     for (size_t n = s.size() >> 7; n; n >>= 7) ++headLen;
     const size_t at = used, end = at + headLen + s.size();
-    if (end > committed) Grow(end);
+    if (end > committed) Grow(end, s);
     char* q = base + at;
     for (size_t n = s.size(); n >= 0x80; n >>= 7) *q++ = char(0x80 | (n & 0x7F));
     *q++ = char(s.size() >> (7 * (headLen - 1)));

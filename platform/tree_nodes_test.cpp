@@ -1,6 +1,9 @@
 #include "platform/tree_nodes.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <memory>
 #include <random>
@@ -212,6 +215,34 @@ TEST(TreeNodes, AMovedOpenBranchIsOneNotice) {
   EXPECT_EQ(observer.heard, "b ");
   for (const char* closed : {"b", "c"}) EXPECT_FALSE(Find(t, closed)->Expanded()) << closed;
   t.RemoveObserver(&observer);
+}
+
+// The text store takes address space as its texts need it: under a limit on address space far
+// below what a large reservation would take, a tree still stores well over its first range, and
+// texts stored from views of moved texts come out whole.
+TEST(TreeNodes, TextsGrowWithinALimitOnAddressSpace) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer itself takes terabytes of address space";
+#else
+  const pid_t child = ::fork();
+  if (child == 0) {
+    rlimit limit{size_t{1} << 30, size_t{1} << 30};
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(2);
+    TTreeNodes t;
+    TTreeNode* root = t.AddChild(nullptr, "root");
+    bool right = true;
+    for (int i = 0; i < 150; ++i) {  // 300 MB: the range moves three times
+      TTreeNode* text = t.AddChild(root, std::string((size_t{1} << 20) + i, char('a' + i % 26)));
+      TTreeNode* copy = t.AddChild(root, text->Text());  // from a view into the store itself
+      right = right && copy->Text() == text->Text();
+    }
+    right = right && root->Count() == 300 && root->Item(0)->Text()[0] == 'a';
+    ::_exit(right ? 0 : 1);
+  }
+  int status = -1;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+#endif
 }
 
 TEST(TreeNodes, SelectAndTopItemExpandAncestors) {
