@@ -102,14 +102,17 @@ class TParse {
   // state and takes the rule list as it is at that moment; rules of Length 0 never match.
   bool OpenSource(const char* fileName);
   // OpenSource with the reason of a failure (as LoadSyntaxFile's opening; a null name is
-  // skNotFound).
+  // skNotFound; skTooLarge with kSourceTooLarge for a file of 4 GiB - 1 bytes or more). Only the
+  // bytes the file has at the open are read.
   TStatus OpenSourceFile(const char* fileName);
+  static constexpr std::string_view kSourceTooLarge = "larger than 4 GiB";
   // OpenSource over bytes in memory (a stream read to its end), which the caller keeps until
   // CloseSource. skTooLarge beyond 4 GiB - 1 bytes, skOutOfMemory.
   TStatus OpenSourceBytes(std::string_view bytes);
   void CloseSource();
   // Ok, or skReadFailed with the system's reason and Done() the bytes read when a read error
-  // ended the open source's scan early (NextToken then returned srEnd as at the file's end).
+  // ended the open source's scan early (NextToken then returned srEnd as at the file's end);
+  // a file that became shorter than it was at the open is such an error too.
   TStatus SourceStatus() const;
   // One step. count: in the window size (pass BufferSize), out the bytes of buffer that belong
   // to this step. Left unchanged on srEnd. Rules are matched against the file itself; buffer

@@ -13,7 +13,8 @@
 
 TStatus TSourceView::Open(const char* fileName, uint64_t* size) {
   Close();
-  // Non-blocking, so that a FIFO without a writer cannot hang the open. Only a regular file is
+  // Non-blocking, so that a FIFO without a writer cannot hang the open, and it stays so: a
+  // "regular" file whose read waits (/proc/kmsg) fails the read instead. Only a regular file is
   // read: a FIFO or device could block a read or never end (a caller that takes streams reads
   // them into memory first, see OpenSourceBytes).
   int fd = ::open(fileName, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
@@ -26,7 +27,6 @@ TStatus TSourceView::Open(const char* fileName, uint64_t* size) {
     if (err == 0) return TStatus(TStatusKind::skNotRegular, "not a regular file");
     return TStatus::FromOpenErrno(err);
   }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   if (!block_) block_.reset(new (std::nothrow) uint8_t[kBlock]);
   if (!block_) {
     ::close(fd);
@@ -39,7 +39,8 @@ TStatus TSourceView::Open(const char* fileName, uint64_t* size) {
   eof_ = false;
   readError_ = 0;
   readErrorAt_ = 0;
-  *size = uint64_t(st.st_size);
+  size_ = uint64_t(st.st_size);
+  *size = size_;
   return TStatus::Ok();
 }
 
@@ -76,9 +77,9 @@ void TSourceView::Refill(uint32_t position) {
   eof_ = readError_ != 0;  // after a failed read the file ends where the bytes read end
   while (!eof_ && blockLength_ < kBlock) {
     // Positions are 32-bit: nothing at or past the last one is read.
+    // Only the bytes there were at the open: a file written meanwhile still ends.
     uint64_t at = blockStart_ + blockLength_;
-    uint64_t room =
-        std::min<uint64_t>(kBlock - blockLength_, UINT32_MAX - std::min<uint64_t>(at, UINT32_MAX));
+    uint64_t room = std::min<uint64_t>(kBlock - blockLength_, size_ - std::min(at, size_));
     if (room == 0) {
       eof_ = true;
       break;
@@ -87,6 +88,9 @@ void TSourceView::Refill(uint32_t position) {
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
       readError_ = errno;
+      readErrorAt_ = at;
+    } else if (got == 0) {
+      readError_ = kShrunk;  // cut while it was read: told as a read error
       readErrorAt_ = at;
     }
     if (got <= 0) {
@@ -315,6 +319,9 @@ bool TParse::OpenSource(const char* fileName) {
 TStatus TParse::SourceStatus() const {
   const TSourceView& v = impl_->View;
   if (!v.ReadError()) return TStatus::Ok();
+  if (v.ReadError() == TSourceView::kShrunk)
+    return TStatus(TStatusKind::skReadFailed, "the file became shorter while it was read")
+        .SetDone(v.ReadErrorAt());
   return TStatus::FromErrno(TStatusKind::skReadFailed, v.ReadError()).SetDone(v.ReadErrorAt());
 }
 
@@ -333,14 +340,20 @@ TStatus TParse::OpenSourceFile(const char* fileName) {
   if (!fileName) return TStatus::FromOpenErrno(ENOENT);
   uint64_t size = 0;
   if (TStatus s = impl_->View.Open(fileName, &size); !s) return s;
-  FileSize = uint32_t(std::min<uint64_t>(size, UINT32_MAX));
+  // Positions are 32-bit, and the last one ends a scan: a larger file is refused, never cut.
+  if (size >= UINT32_MAX) {
+    CloseSource();
+    return TStatus(TStatusKind::skTooLarge, std::string(TParse::kSourceTooLarge));
+  }
+  FileSize = uint32_t(size);
   return IndexRules();
 }
 
 TStatus TParse::OpenSourceBytes(std::string_view bytes) {
   ResetScan();
   // Positions are 32-bit, and the last one ends a scan.
-  if (bytes.size() >= UINT32_MAX) return TStatus(TStatusKind::skTooLarge, "larger than 4 GiB");
+  if (bytes.size() >= UINT32_MAX)
+    return TStatus(TStatusKind::skTooLarge, std::string(TParse::kSourceTooLarge));
   impl_->View.OpenBytes(reinterpret_cast<const uint8_t*>(bytes.data()), uint32_t(bytes.size()));
   FileSize = uint32_t(bytes.size());
   return IndexRules();

@@ -1,4 +1,9 @@
 // The source scanner: step sequences for small rule lists and inputs.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -245,6 +250,55 @@ TEST_F(ScannerTest, CannotRunGivesEnd) {
   parse.CloseSource();
   count = parse.BufferSize;
   EXPECT_EQ(parse.NextToken(parse.ReadBuffer, &count), srEnd);
+}
+
+// A source is read as it was at the open: bytes added meanwhile are not read (a log written
+// faster than it is read still ends), bytes cut meanwhile are a read error with what was read,
+// a file too large for 32-bit positions is refused rather than cut, and a "regular" file whose
+// read would wait (/proc/kmsg, size 0) never holds the load.
+TEST_F(ScannerTest, SourcesAreReadAsTheyWereAtTheOpen) {
+  LoadRules(parse, {kLine});
+  auto scanToEnd = [&] {
+    uint32_t count = parse.BufferSize;
+    while (parse.NextToken(parse.ReadBuffer, &count) != srEnd) count = parse.BufferSize;
+    return parse.Position;
+  };
+  const std::string line = std::string(99, 'x') + "\r\n";
+  std::string text;
+  while (text.size() < (size_t{3} << 19)) text += line;  // more than the first block read
+  const std::string src = WriteFile("src", text);
+
+  ASSERT_TRUE(parse.OpenSourceFile(src.c_str()).ok());
+  std::ofstream(src, std::ios::binary | std::ios::app) << text;
+  EXPECT_EQ(scanToEnd(), text.size()) << "grown: only the first size read";
+  EXPECT_TRUE(parse.SourceStatus().ok());
+
+  ASSERT_TRUE(parse.OpenSourceFile(WriteFile("src", text).c_str()).ok());
+  std::filesystem::resize_file(src, size_t{3} << 18);
+  scanToEnd();
+  TStatus s = parse.SourceStatus();
+  EXPECT_EQ(s.Kind(), TStatusKind::skReadFailed);
+  EXPECT_EQ(s.Reason(), "the file became shorter while it was read");
+  EXPECT_EQ(s.Done(), size_t{3} << 18);
+
+  const std::string huge = Path("huge");
+  std::ofstream(huge).close();
+  std::filesystem::resize_file(huge, uint64_t{UINT32_MAX} + 1);  // sparse: no disk taken
+  s = parse.OpenSourceFile(huge.c_str());
+  EXPECT_EQ(s.Kind(), TStatusKind::skTooLarge);
+  EXPECT_EQ(s.Reason(), TParse::kSourceTooLarge);
+
+  if (::access("/proc/kmsg", R_OK) != 0) return;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::alarm(10);  // a load that waits ends the child by the alarm
+    const bool opened = parse.OpenSourceFile("/proc/kmsg").ok();
+    scanToEnd();
+    ::_exit(opened ? 0 : 1);
+  }
+  int status = -1;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 TEST_F(ScannerTest, OpenSourceResetsTheScanState) {

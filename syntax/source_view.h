@@ -21,7 +21,9 @@ class TSourceView {
   void OpenBytes(const uint8_t* data, uint32_t size);
   void Close();
   bool IsOpen() const { return fd_ >= 0 || memory_; }
-  // The errno of a read that failed (the view then ends where the bytes read end), 0 if none.
+  // The errno of a read that failed (the view then ends where the bytes read end), kShrunk when
+  // the file ended before its size at the open, 0 if none.
+  static constexpr int kShrunk = -1;
   int ReadError() const { return readError_; }
   uint64_t ReadErrorAt() const { return readErrorAt_; }
 
@@ -56,6 +58,7 @@ class TSourceView {
   bool eof_ = false;  // the file had nothing past the block at the last read
   int readError_ = 0;
   uint64_t readErrorAt_ = 0;
+  uint64_t size_ = 0;  // of the file at the open: nothing past it is read
 };
 
 // A scanning rule as the index holds it.
@@ -202,7 +205,7 @@ class TRuleIndex {
   uint32_t start_[257] = {};
   const TEntry* sure_[256] = {};
   const TEntry* sureQuiet_[256] = {};
-  bool startsAlone_[256] = {};  // a one-byte scanning token is b
+  bool startsAlone_[256] = {};       // a one-byte scanning token is b
   uint64_t pairs_[65536 / 64] = {};  // some longer scanning token starts with these two bytes
   bool canStart_[256] = {};
   bool canStartInWord_[256] = {};  // some scanning rule starts with b and needs no word start

@@ -90,6 +90,11 @@ void TRamulixcn::ReportLoadFailure(const TStatus& s) {
     case TStatusKind::skNotRegular:
       return ReportNotRegular(OpenDialog2.FileName);
     case TStatusKind::skTooLarge:
+      if (s.Reason() == TParse::kSourceTooLarge) {
+        text = QStringLiteral("«%1» не загружен: файл больше 4 ГиБ, столько дерево не вмещает.")
+                   .arg(name);
+        break;
+      }
       text = QStringLiteral(
                  "«%1» не загружен: строки вложены глубже %2 уровней, больше дерево не "
                  "вмещает.")
