@@ -83,6 +83,13 @@ class SelectionShown : public MainWindowFixture {
     QTest::keyClick(menu, Qt::Key_Return);
     QApplication::processEvents();
   }
+  // A click on the node's +/- button.
+  void ClickButtonOf(const char* text) {
+    const QRect item = w.TreeView1->visualRect(w.TreeView1->Model()->IndexOf(Node(text)));
+    const QPoint p(item.left() - w.TreeView1->indentation() / 2, item.center().y());
+    ASSERT_EQ(w.TreeView1->ButtonAt(p), Node(text));
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, p);
+  }
   // "Найти далее" in the open find dialog, then "Отмена"; the main window is active again.
   void FindAndCancel(const QString& text) {
     ASSERT_TRUE(w.ReplaceDialog1->isVisible());
@@ -115,13 +122,14 @@ class SelectionShown : public MainWindowFixture {
   void ExpectShown(const std::string& when) {
     TTreeNode* selected = w.Nodes.Selected();
     TTreeModel* model = w.TreeView1->Model();
+    const QModelIndex row = model->IndexOf(selected);
     TTreeNode* current = model->NodeOf(w.TreeView1->currentIndex());
-    EXPECT_EQ(current, selected) << when << ": current row " << (current ? current->Text() : "none")
-                                 << ", selected " << (selected ? selected->Text() : "none");
+    EXPECT_EQ(current, row.isValid() ? selected : nullptr)
+        << when << ": current row " << (current ? current->Text() : "none") << ", selected "
+        << (selected ? selected->Text() : "none");
     std::string highlighted;
     for (const QModelIndex& i : w.TreeView1->selectionModel()->selectedIndexes())
       highlighted += std::string(model->NodeOf(i)->Text()) + ' ';
-    const QModelIndex row = model->IndexOf(selected);
     EXPECT_EQ(highlighted, row.isValid() ? std::string(selected->Text()) + ' ' : "") << when;
   }
   // The next node in display order whose ancestors are all open; the node itself at the end.
@@ -188,6 +196,16 @@ TEST_F(SelectionShown, AfterEveryCommandTheViewShowsTheSelection) {
       {"collapse the whole tree", "b", [this] { Key(Qt::Key_F8); }},
       {"a source's entry", "b", [this] { w.N38->menu()->actions().last()->trigger(); }},
       {"modify bookmarks", "a1", [this] { Key(Qt::Key_F11); }},
+      // A selected node hidden in a closed branch: by the branch's button, or by an undo that
+      // selects it there.
+      {"close the selection's branch", "a1", [this] { ClickButtonOf("a"); }},
+      {"undo into a closed branch", "a1",
+       [this] {
+         Key(Qt::Key_Delete, Qt::ControlModifier);
+         ClickButtonOf("a");
+         Key(Qt::Key_Z, Qt::ControlModifier);
+         ASSERT_FALSE(w.Nodes.Selected()->IsVisible());
+       }},
       // Drops: a leaf to another parent further down, a closed branch down, a leaf up and out of
       // its parent; with the mouse, by "&Переместить" and by "Д&ублировать", either drag action.
       {"mouse, move", "b", [this] { MouseDrag("b", "e"); }},
