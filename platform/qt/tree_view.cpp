@@ -596,7 +596,10 @@ void TTreeView::SyncTopItemFromTree() {
 void TTreeView::SyncCurrentFromTree() {
   if (syncing_) return;
   const QModelIndex i = model_->IndexOf(nodes_->Selected());
-  if (i == currentIndex() && (!i.isValid() || selectionModel()->isSelected(i))) return;
+  // Already the current row, and the one highlighted (none for a node that is not shown).
+  if (i == currentIndex() &&
+      (i.isValid() ? selectionModel()->isSelected(i) : !selectionModel()->hasSelection()))
+    return;
   syncing_ = true;
   if (i.isValid())
     selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect);
