@@ -190,10 +190,9 @@ QAction* TRamulixcn::Item(QMenu* menu, QAction*& field, const char* name, const 
       a->setChecked(!a->isChecked());
     }
     RunCommand(a->text(), [this, a, handler] {
-      // A command key while a node is edited ends the edit as Enter would first; a refused
-      // text keeps the editor open and the command waits for the next try.
+      // A command key while a node is edited ends the edit as Enter would first.
       if (NodeEditor && NodeEditor->EditorOpen()) {
-        if (!NodeEditor->EndEdit()) return;
+        NodeEditor->EndEdit();
         TreeView1->setFocus();
       }
       (this->*handler)(a);

@@ -2,7 +2,9 @@
 // reached by its shortcut and by its tool button.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
@@ -123,11 +125,9 @@ TEST_F(EditHandlers, EditorKeysDoNotRunNodeCommands) {
 }
 
 // A command key while a node is edited ends the edit as Enter would, then runs; the keyboard
-// is back with the tree. A text the code page cannot hold keeps the editor open instead.
+// is back with the tree.
 TEST_F(EditHandlers, CommandKeyEndsTheEditFirst) {
   BuildTree(w.Nodes, "r{a{x} b}");
-  QStringList refused;
-  w.NodeEditor->Refused = [&](const QString& m) { refused << m; };
   w.Nodes.SetExpanded(w.Nodes.Root(0), true);
   w.Nodes.SetExpanded(Find(w.Nodes, "a"), true);
   w.Nodes.Select(Find(w.Nodes, "a"));
@@ -144,18 +144,37 @@ TEST_F(EditHandlers, CommandKeyEndsTheEditFirst) {
   EXPECT_TRUE(w.TreeView1->hasFocus());
   Press(Qt::Key_Insert);  // the keyboard works: "&Внутрь"
   EXPECT_EQ(Tree(), "r{\x88\x61{x _} b}");
+}
 
+// Characters the code page cannot hold are refused as they are typed, so that a click elsewhere
+// stores what was typed, as Enter would: one step to undo.
+TEST_F(EditHandlers, ClickElsewhereStoresTheEdit) {
+  BuildTree(w.Nodes, "r{a b}");
+  QStringList refused;
+  w.NodeEditor->Refused = [&](const QString& m) { refused << m; };
   w.Nodes.Select(Find(w.Nodes, "b"));
   w.TreeView1->setFocus();
   Press(Qt::Key_Return);
-  ASSERT_NE(Editor(), nullptr);
-  Editor()->setText(QString::fromUtf16(u"b\u4E00"));
-  Editor()->setModified(true);
-  Press(Qt::Key_F8, Qt::ControlModifier);
-  EXPECT_NE(Editor(), nullptr) << "refused text keeps the editor open";
-  EXPECT_EQ(refused.size(), 1);
-  EXPECT_EQ(Find(w.Nodes, "b")->Text(), "b");
-  Press(Qt::Key_Escape);
+  QLineEdit* e = Editor();
+  ASSERT_NE(e, nullptr);
+  e->end(false);
+  for (const char16_t* typed : {u"ж", u"中", u"é", u"2"}) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromUtf16(typed));
+    QApplication::sendEvent(e, &press);
+    QApplication::processEvents();
+  }
+  EXPECT_EQ(refused.size(), 2);
+  EXPECT_EQ(e->text(), QString::fromUtf16(u"bж2"));
+
+  const QPoint a =
+      w.TreeView1->visualRect(w.TreeView1->Model()->IndexOf(Find(w.Nodes, "a"))).center();
+  QTest::mouseClick(w.TreeView1->viewport(), Qt::LeftButton, {}, a);
+  QApplication::processEvents();
+  EXPECT_EQ(Editor(), nullptr);
+  EXPECT_EQ(Tree(), "r{a b\xE6\x32}");
+  EXPECT_EQ(w.N54->text(), QStringLiteral("&Отменить: изменение текста"));
+  Press(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Tree(), "r{a b}");
 }
 
 struct Route {

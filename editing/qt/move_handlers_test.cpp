@@ -2,6 +2,7 @@
 // form of "&Переместить" and "Д&ублировать", cancelling, edge scrolling and the drag's modality.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
@@ -166,28 +167,61 @@ TEST_F(MoveHandlers, DragWhoseCopyRunsOutOfMemoryIsAMessageAndMovesNothing) {
   EXPECT_FALSE(w.History.CanUndo()) << "the drag left no step that changes nothing";
 }
 
-// With DefaultDragAction set, every drag first leaves a copy; a cancelled drag keeps it but
-// moves nothing.
-TEST_F(MoveHandlers, EscapeAndReleaseOutsideCancel) {
-  w.Settings->DefaultDragAction = true;
-  w.Nodes.Select(Node("b"));
-  QTest::mousePress(Viewport(), Qt::LeftButton, {}, At("b"));
-  QTest::mouseMove(Viewport(), At("d"));
-  ASSERT_TRUE(Drag()->Dragging());
-  Key(Qt::Key_Escape);
-  EXPECT_FALSE(Drag()->Dragging());
-  QTest::mouseRelease(Viewport(), Qt::LeftButton, {}, At("d"));
-  EXPECT_EQ(DumpTree(w.Nodes), "r{a{a1} b b c} s{d}");
-  EXPECT_EQ(w.DraggedNode, nullptr);
-
-  // Released over the tool bar: the button under it does not run either.
-  w.DraggedNode = nullptr;
-  Key(Qt::Key_F6);
-  ASSERT_TRUE(Drag()->Dragging());
-  QToolButton* del = w.ToolButton9;  // "&Узел"
-  QTest::mouseClick(del, Qt::LeftButton);
-  EXPECT_FALSE(Drag()->Dragging());
-  EXPECT_EQ(DumpTree(w.Nodes), "r{a{a1} b b b c} s{d}");
+// Escape, or a release outside the tree, cancels a drag: it leaves the tree as it found it and no
+// step to undo, also with "Дублироват&ь" set, whose copy goes again. A copy that
+// "Д&ублировать" made before its drag began stays, as that command's step. The button under a
+// release outside does not run.
+TEST_F(MoveHandlers, CancelledDragLeavesNothingBehind) {
+  const struct {
+    const char* Name;
+    bool Duplicate;  // the drag action of the options dialog
+    int Key;         // the command that starts the drag; 0: the mouse
+    bool Escape;     // else a release over the tool bar's "&Узел"
+    const char* Tree;
+    const char* Undo;
+  } cases[] = {
+      {"mouse, Escape", true, 0, true, "r{a{a1} b c} s{d}", "&Отменить"},
+      {"mouse, outside", true, 0, false, "r{a{a1} b c} s{d}", "&Отменить"},
+      {"mouse, moving, outside", false, 0, false, "r{a{a1} b c} s{d}", "&Отменить"},
+      {"F6, Escape", true, Qt::Key_F6, true, "r{a{a1} b c} s{d}", "&Отменить"},
+      {"F6, outside", true, Qt::Key_F6, false, "r{a{a1} b c} s{d}", "&Отменить"},
+      {"F5, Escape", false, Qt::Key_F5, true, "r{a{a1} b b c} s{d}", "&Отменить: дублирование"},
+      {"F5, outside", true, Qt::Key_F5, false, "r{a{a1} b b c} s{d}", "&Отменить: дублирование"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    w.Nodes.Clear();
+    BuildTree(w.Nodes, "r{a{a1} b c} s{d}");
+    w.Nodes.FullExpand();
+    w.History.Clear();
+    w.Settings->DefaultDragAction = c.Duplicate;
+    w.Nodes.Select(Node("b"));
+    if (c.Key) {
+      Key(c.Key);
+    } else {
+      QTest::mousePress(Viewport(), Qt::LeftButton, {}, At("b"));
+      QTest::mouseMove(Viewport(), At("d"));
+    }
+    ASSERT_TRUE(Drag()->Dragging());
+    if (c.Escape) {
+      Key(Qt::Key_Escape);
+      EXPECT_FALSE(Drag()->Dragging());
+      if (!c.Key) QTest::mouseRelease(Viewport(), Qt::LeftButton, {}, At("d"));
+    } else {
+      QTest::mouseMove(w.ToolButton9, w.ToolButton9->rect().center());
+      if (c.Key)
+        QTest::mouseClick(w.ToolButton9, Qt::LeftButton);
+      else
+        QTest::mouseRelease(w.ToolButton9, Qt::LeftButton);
+    }
+    EXPECT_FALSE(Drag()->Dragging());
+    EXPECT_EQ(DumpTree(w.Nodes), c.Tree);
+    EXPECT_EQ(w.Nodes.Selected(), Node("b"));
+    EXPECT_EQ(w.DraggedNode, nullptr);
+    EXPECT_EQ(w.N54->text().toStdString(), c.Undo);
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(DumpTree(w.Nodes), "r{a{a1} b c} s{d}") << "after an undo";
+  }
 }
 
 // While the drag lasts only its own input acts: commands by key or button, a second drag and a

@@ -19,14 +19,6 @@ QString TooLongToEditText(size_t bytes) {
       .arg(ByteCountText(bytes), QLocale().toString(qulonglong(kMostEditedBytes / 1024)));
 }
 
-QValidator::State TCp1251Validator::validate(QString& text, int&) const {
-  return FirstTypedCharacterWithoutBytes(text) < 0 ? Acceptable : Intermediate;
-}
-
-void TCp1251Validator::fixup(QString& text) const {
-  if (Refused) Refused(Cp1251RefusalText(text));
-}
-
 TNodeEditDelegate::TNodeEditDelegate(QAbstractItemDelegate* drawing, QObject* parent)
     : QStyledItemDelegate(parent), drawing_(drawing) {}
 
@@ -62,9 +54,9 @@ QWidget* TNodeEditDelegate::createEditor(QWidget* parent, const QStyleOptionView
   // Framed, so that editing shows even on an empty node.
   editor->setFrame(true);
   editor->setMaxLength(std::numeric_limits<int>::max());  // node texts may be long lines
-  auto* validator = new TCp1251Validator(editor);
-  validator->Refused = [this, editor](const QString& m) { Report(editor, m); };
-  editor->setValidator(validator);
+  // Refused as it is typed, as in the find dialog: whatever the editor holds can be stored, so
+  // that losing the focus stores it as Enter does and nothing typed is lost.
+  RefuseOutsideCodePage(editor, [this, editor](const QString& m) { Report(editor, m); });
   open_ = editor;
   return editor;
 }
@@ -86,17 +78,11 @@ void TNodeEditDelegate::updateEditorGeometry(QWidget* editor, const QStyleOption
     editor->setGeometry(QRect(left, r.top(), right - left + 1, r.height()));
 }
 
-bool TNodeEditDelegate::EndEdit() {
+void TNodeEditDelegate::EndEdit() {
   QLineEdit* e = open_;
-  if (!e) return true;
-  if (!e->hasAcceptableInput()) {
-    Report(e, Cp1251RefusalText(e->text()));
-    e->setFocus();
-    return false;
-  }
+  if (!e) return;
   emit commitData(e);
   emit closeEditor(e, QAbstractItemDelegate::NoHint);
-  return true;
 }
 
 void TNodeEditDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {

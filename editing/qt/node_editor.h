@@ -1,13 +1,12 @@
-// In-place editing of node texts in the tree view. The editor shows a node's bytes through code
-// page 1251 and stores what the user confirms back as bytes; a character the code page cannot
-// hold keeps the editor open (Enter) or drops the edit (focus lost), with a message either way,
-// so nothing is ever replaced silently.
+// In-place editing of node texts in the tree view. The editor shows a node's bytes in the text
+// mode (platform/qt/qt_text.h) and stores what the user confirms, by Enter or by leaving it, back
+// as bytes; a character the mode cannot hold is refused with a message as it is typed, so that
+// nothing typed is ever lost and nothing is ever replaced silently.
 #pragma once
 
 #include <QLineEdit>
 #include <QPointer>
 #include <QStyledItemDelegate>
-#include <QValidator>
 #include <cstddef>
 #include <functional>
 
@@ -21,18 +20,6 @@ QString TooLongToEditText(size_t bytes);
 
 // The message shown when text holds a character outside code page 1251 ("" when it holds none).
 QString Cp1251RefusalText(const QString& text);
-
-// Marks text with a character outside code page 1251 as not yet acceptable; such text can be
-// typed, but not confirmed.
-class TCp1251Validator : public QValidator {
-  Q_OBJECT
- public:
-  using QValidator::QValidator;
-  State validate(QString& text, int& pos) const override;
-  // Called when an edit is confirmed or left with such text; reports, changes nothing.
-  void fixup(QString& text) const override;
-  std::function<void(const QString&)> Refused;
-};
 
 // Edits node texts through the model: the editor starts from the edit text and a confirmed text
 // goes to setData, which stores it with the model's store (platform/qt/tree_model.h). Drawing
@@ -67,10 +54,8 @@ class TNodeEditDelegate : public QStyledItemDelegate {
 
   // True while an editor is open.
   bool EditorOpen() const { return !open_.isNull(); }
-  // Ends the open edit as Enter does, at once: the text is stored and the editor closes (true),
-  // or a text outside the code page is refused with its message and the editor stays open
-  // (false). True when no editor is open.
-  bool EndEdit();
+  // Ends the open edit as Enter does, at once: the text is stored and the editor closes.
+  void EndEdit();
 
  private:
   void Report(QLineEdit* editor, const QString& message) const;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
 
@@ -48,6 +49,11 @@ class NodeEditor : public testing::Test {
     QApplication::processEvents();
   }
   bool Editing() const { return view.Editing(); }
+  // A key press that carries `text`, as a keyboard layout or an input method delivers it.
+  static void Type(QLineEdit* e, const QString& text) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
+    QApplication::sendEvent(e, &press);
+  }
 
   TTreeNodes t;
   View view{&t};
@@ -151,20 +157,26 @@ TEST_F(NodeEditor, TextModesShowAndStore) {
   EXPECT_TRUE(messages.isEmpty());
 }
 
-TEST_F(NodeEditor, CharacterOutsideTheCodePageIsRefusedWithAMessage) {
+// A character the code page cannot hold is refused as it is typed, with a message naming it; the
+// edit goes on, and Enter stores what was typed.
+TEST_F(NodeEditor, CharacterOutsideTheCodePageIsRefusedAsItIsTyped) {
   QLineEdit* e = Edit();
   ASSERT_NE(e, nullptr);
   e->end(false);
-  e->insert(QString::fromUtf16(u"ж中"));
-  Confirm(e);
-  EXPECT_TRUE(Editing()) << "Enter keeps the editor open to fix the text";
-  EXPECT_EQ(t.Selected()->Text(), "a");
-  ASSERT_EQ(messages.size(), 1);
-  EXPECT_TRUE(messages[0].contains(QString::fromUtf16(u"«中»"))) << messages[0].toStdString();
-  QTest::keyClick(e, Qt::Key_Backspace);
+  for (const char16_t* typed : {u"ж", u"中", u"é", u"ш"}) {
+    Type(e, QString::fromUtf16(typed));
+    QApplication::processEvents();
+  }
+  EXPECT_EQ(e->text(), QString::fromUtf16(u"aжш"));
+  EXPECT_EQ(messages, (QStringList{
+                          QString::fromUtf16(u"Символ «中» не входит в кодовую страницу 1251: "
+                                             u"его нельзя ввести."),
+                          QString::fromUtf16(u"Символ «é» не входит в кодовую страницу 1251: "
+                                             u"его нельзя ввести."),
+                      }));
   Confirm(e);
   EXPECT_FALSE(Editing());
-  EXPECT_EQ(t.Selected()->Text(), "a\xE6");
+  EXPECT_EQ(t.Selected()->Text(), "a\xE6\xF8");
 }
 
 TEST_F(NodeEditor, UnconfirmableTextIsNeverStoredWhenTheEditorCloses) {

@@ -140,6 +140,10 @@ void TTreeModel::NodesRemoved(TTreeNode* parent) {
 // the node it lands before, or after the new parent's rows; they leave or arrive alone when only
 // one end is shown.
 void TTreeModel::NodeAboutToMove(TTreeNode* node, TTreeNode* newParent, uint32_t newRow) {
+  // Until NodeMoved the rows stand where the tree is about to put the branch, and no row can be
+  // looked up: the change lasts until then, so that a view takes its current row back from a
+  // tree that is whole again.
+  if (!std::exchange(moving_, true)) ++changing_;
   movedFrom_ = node->Parent();
   const int64_t from = rows_.RowOf(node);
   const size_t end = from < 0 ? 0 : rows_.BranchEnd(static_cast<size_t>(from));
@@ -170,9 +174,15 @@ void TTreeModel::NodeAboutToMove(TTreeNode* node, TTreeNode* newParent, uint32_t
 void TTreeModel::NodeMoved(TTreeNode* node) {
   if (TTreeNode* from = std::exchange(movedFrom_, nullptr)) NodeChanged(from);
   const int64_t row = rows_.RowOf(node);
-  if (row < 0) return;
-  const size_t end = rows_.BranchEnd(static_cast<size_t>(row));
-  emit dataChanged(index(static_cast<int>(row), 0), index(static_cast<int>(end - 1), 0));
+  if (row >= 0) {
+    const size_t end = rows_.BranchEnd(static_cast<size_t>(row));
+    emit dataChanged(index(static_cast<int>(row), 0), index(static_cast<int>(end - 1), 0));
+  }
+  EndMove();
+}
+
+void TTreeModel::EndMove() {
+  if (std::exchange(moving_, false) && --changing_ == 0) emit rowsChangedInTree();
 }
 
 void TTreeModel::NodeChanged(TTreeNode* node) {
@@ -200,6 +210,9 @@ void TTreeModel::BeginReset() {
   beginResetModel();
 }
 void TTreeModel::EndReset() {
+  // A move that never ended (it failed half way) ends with the rows built afresh; the view
+  // takes its current row back after the reset.
+  if (std::exchange(moving_, false)) --changing_;
   rows_.Rebuild();
   endResetModel();
   emit resetDone();

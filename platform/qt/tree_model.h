@@ -58,6 +58,8 @@ class TTreeModel : public QAbstractItemModel, public TTreeObserver {
   struct TChange;
   void InsertShown(size_t row, const std::vector<TTreeNode*>& nodes);
   void RemoveShown(size_t first, size_t end);
+  // Ends the change that NodeAboutToMove began.
+  void EndMove();
 
   void NodeInserted(TTreeNode* node) override;
   void NodesAboutToRemove(TTreeNode* parent, uint32_t first, uint32_t last) override;
@@ -76,6 +78,7 @@ class TTreeModel : public QAbstractItemModel, public TTreeObserver {
   TTreeNodes* nodes_;
   TVisibleRows rows_;
   int changing_ = 0;
+  bool moving_ = false;             // between NodeAboutToMove and NodeMoved
   TTreeNode* movedFrom_ = nullptr;  // the parent a node being moved leaves
   TStoreText storeText_;
 };

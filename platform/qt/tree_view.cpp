@@ -333,9 +333,31 @@ void TTreeView::keyPressEvent(QKeyEvent* event) {
   QTreeView::keyPressEvent(event);
 }
 
+void TTreeView::focusInEvent(QFocusEvent* event) {
+  SyncCurrentFromTree();
+  // With no current row the base class would make the first row current, and so the selection.
+  focusing_ = true;
+  QTreeView::focusInEvent(event);
+  focusing_ = false;
+}
+
 // Left closes an open node, Right opens a closed one; otherwise they go to the parent or the
 // first child where the style says so, else the base class scrolls sideways.
 QModelIndex TTreeView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+  if (focusing_) return {};
+  // A selected node inside a closed branch has no row: Up goes to the row of the outermost
+  // closed branch around it, Down to the row after that branch, the next one shown.
+  if (!currentIndex().isValid() && nodes_->Selected()) {
+    const TTreeNode* outermost = nullptr;
+    for (const TTreeNode* a = nodes_->Selected()->Parent(); a; a = a->Parent())
+      if (!a->Expanded()) outermost = a;
+    const QModelIndex closed = model_->IndexOf(outermost);
+    if (closed.isValid() && (action == MoveUp || action == MovePrevious)) return closed;
+    if (closed.isValid() && (action == MoveDown || action == MoveNext)) {
+      const QModelIndex below = indexBelow(closed);
+      return below.isValid() ? below : closed;
+    }
+  }
   TTreeNode* node = model_->NodeOf(currentIndex());
   if (node && (action == MoveLeft || action == MoveRight)) {
     const bool intoChildren =
@@ -574,7 +596,10 @@ void TTreeView::SyncTopItemFromTree() {
 void TTreeView::SyncCurrentFromTree() {
   if (syncing_) return;
   const QModelIndex i = model_->IndexOf(nodes_->Selected());
-  if (i == currentIndex()) return;
+  // Already the current row, and the one highlighted (none for a node that is not shown).
+  if (i == currentIndex() &&
+      (i.isValid() ? selectionModel()->isSelected(i) : !selectionModel()->hasSelection()))
+    return;
   syncing_ = true;
   if (i.isValid())
     selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect);

@@ -109,6 +109,9 @@ class TTreeView : public QTreeView {
   // +, - and * expand, collapse and expand a whole branch; Left and Right also collapse and expand.
   void keyPressEvent(QKeyEvent* event) override;
   QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+  // The current row is the core's selection, or none while it is not shown: the view never picks
+  // one of its own when it gets the focus.
+  void focusInEvent(QFocusEvent* event) override;
   void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
   // A changed row is drawn again across its whole width: its item leaves out the lines and the
@@ -145,6 +148,7 @@ class TTreeView : public QTreeView {
   TTreeNodes* nodes_;
   TTreeModel* model_;
   bool syncing_ = false;
+  bool focusing_ = false;  // inside the base class's focusInEvent
   bool showRoot_ = true;
   // The level columns in sight during one repaint, and the ancestors at those levels of the node
   // drawn last (ancestors_[level - firstColumn_]).
