@@ -225,13 +225,6 @@ class TRamulixcn : public QMainWindow {
 
  private:
   class TEntryMirror;
-  // What the start of the running drag did, for a cancel to take back: the copy it made
-  // ("Дублироват&ь" set; null for none), and whether the step it opened is a step of its own
-  // rather than part of the one that "Д&ублировать" opened around the drag.
-  struct TDragStart {
-    TTreeNode* Copy = nullptr;
-    bool OwnStep = false;
-  } dragStart_;
   void CreateMenus();
   void CreateToolBar();
   void BindToolButton(QToolButton* button, QAction* item, int imageIndex);

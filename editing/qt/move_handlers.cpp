@@ -1,8 +1,6 @@
 // Move, duplicate and drag-and-drop handlers of the main window. TreeView1's own drag (platform
 // tree_drag.h) calls the three drag steps; each runs one core step over DraggedNode and
 // DropTargetNode.
-#include <utility>
-
 #include "app/Unit1.h"
 #include "editing/edit_history.h"
 #include "editing/move_commands.h"
@@ -58,15 +56,13 @@ void TRamulixcn::N32Click(QObject*) {
 }
 
 void TRamulixcn::TreeView1StartDrag(QObject* Sender) {
-  dragStart_ = {nullptr, !History.StepOpen()};
-  // Closed by TreeView1EndDrag, which every drag reaches.
-  History.BeginStep(kStepMove);
-  if (!StartDrag(Nodes, DraggedNode, DropTargetNode, AsTreeView(Sender) != nullptr,
-                 Settings->DefaultDragAction))
-    return;
-  N32Click(Sender);
-  // The copy is selected; a copy that failed carries nothing.
-  if (DraggedNode) dragStart_.Copy = Nodes.Selected();
+  // Closed by TreeView1EndDrag, which every drag reaches. With "Дублироват&ь" set the drag
+  // leaves a copy behind, which stays even when the drag then moves nothing: what it does is a
+  // duplication, and its step says so.
+  History.BeginStep(Settings->DefaultDragAction ? kStepDuplicate : kStepMove);
+  if (StartDrag(Nodes, DraggedNode, DropTargetNode, AsTreeView(Sender) != nullptr,
+                Settings->DefaultDragAction))
+    N32Click(Sender);
 }
 
 void TRamulixcn::TreeView1DragOver(QObject* Sender, QObject* Source, int X, int Y, bool& Accept) {
@@ -85,23 +81,7 @@ void TRamulixcn::TreeView1EndDrag(QObject* Sender, QObject* Target, int X, int Y
   // Ends the step that TreeView1StartDrag opened, whatever the move does.
   struct TEndStep {
     TEditHistory& history;
-    bool unchanged = false;
-    ~TEndStep() {
-      if (unchanged)
-        history.EndStepUnchanged();
-      else
-        history.EndStep();
-    }
+    ~TEndStep() { history.EndStep(); }
   } endStep{History};
-  // A cancelled drag leaves the tree as it found it: the copy its start made goes again and the
-  // carried node is selected as before. A step of its own is forgotten; inside the step of
-  // "Д&ублировать" the copy's coming and going stay recorded, with that command's own copy.
-  const TDragStart start = std::exchange(dragStart_, {});
-  if (start.Copy && !Target) {
-    TTreeNode* carried = DraggedNode;
-    Nodes.Delete(start.Copy);
-    Nodes.Select(carried);
-    endStep.unchanged = start.OwnStep;
-  }
   EndDrag(Nodes, DraggedNode, DropTargetNode, view != nullptr, at);
 }

@@ -167,10 +167,10 @@ TEST_F(MoveHandlers, DragWhoseCopyRunsOutOfMemoryIsAMessageAndMovesNothing) {
   EXPECT_FALSE(w.History.CanUndo()) << "the drag left no step that changes nothing";
 }
 
-// Escape, or a release outside the tree, cancels a drag: it leaves the tree as it found it and no
-// step to undo, also with "Дублироват&ь" set, whose copy goes again. A copy that
-// "Д&ублировать" made before its drag began stays, as that command's step. The button under a
-// release outside does not run.
+// Escape, or a release outside the tree, cancels a drag: it moves nothing. A copy made at the
+// start (by "Д&ублировать", or by any drag with "Дублироват&ь" set) stays, and the step to undo
+// is that duplication; a plain drag leaves no step. The button under a release outside does not
+// run.
 TEST_F(MoveHandlers, CancelledDragLeavesNothingBehind) {
   const struct {
     const char* Name;
@@ -180,13 +180,15 @@ TEST_F(MoveHandlers, CancelledDragLeavesNothingBehind) {
     const char* Tree;
     const char* Undo;
   } cases[] = {
-      {"mouse, Escape", true, 0, true, "r{a{a1} b c} s{d}", "&Отменить"},
-      {"mouse, outside", true, 0, false, "r{a{a1} b c} s{d}", "&Отменить"},
+      {"mouse, Escape", true, 0, true, "r{a{a1} b b c} s{d}", "&Отменить: дублирование"},
+      {"mouse, outside", true, 0, false, "r{a{a1} b b c} s{d}", "&Отменить: дублирование"},
       {"mouse, moving, outside", false, 0, false, "r{a{a1} b c} s{d}", "&Отменить"},
-      {"F6, Escape", true, Qt::Key_F6, true, "r{a{a1} b c} s{d}", "&Отменить"},
-      {"F6, outside", true, Qt::Key_F6, false, "r{a{a1} b c} s{d}", "&Отменить"},
+      {"F6, Escape", true, Qt::Key_F6, true, "r{a{a1} b b c} s{d}", "&Отменить: дублирование"},
+      {"F6, moving, Escape", false, Qt::Key_F6, true, "r{a{a1} b c} s{d}", "&Отменить"},
+      {"F6, outside", true, Qt::Key_F6, false, "r{a{a1} b b c} s{d}", "&Отменить: дублирование"},
       {"F5, Escape", false, Qt::Key_F5, true, "r{a{a1} b b c} s{d}", "&Отменить: дублирование"},
-      {"F5, outside", true, Qt::Key_F5, false, "r{a{a1} b b c} s{d}", "&Отменить: дублирование"},
+      // F5's own copy, then the one every drag leaves with "Дублироват&ь" set.
+      {"F5, outside", true, Qt::Key_F5, false, "r{a{a1} b b b c} s{d}", "&Отменить: дублирование"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -216,7 +218,7 @@ TEST_F(MoveHandlers, CancelledDragLeavesNothingBehind) {
     }
     EXPECT_FALSE(Drag()->Dragging());
     EXPECT_EQ(DumpTree(w.Nodes), c.Tree);
-    EXPECT_EQ(w.Nodes.Selected(), Node("b"));
+    EXPECT_EQ(w.Nodes.Selected()->Text(), "b");
     EXPECT_EQ(w.DraggedNode, nullptr);
     EXPECT_EQ(w.N54->text().toStdString(), c.Undo);
     Key(Qt::Key_Z, Qt::ControlModifier);
