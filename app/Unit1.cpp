@@ -471,14 +471,18 @@ void TRamulixcn::RunCommand(const QString& name, TCommandQueue::TCommand command
 void TRamulixcn::SendHandOff(const std::string& text) {
   RestoreAndRaise();
   RunCommand(kHandOffCommand, [this, text] {
-    Edit1.SetText(text);
+    // Behind any hand-off still waiting: each one sent is loaded, in the order they came.
+    Edit1.Add(text);
     QCoreApplication::postEvent(this, new QEvent(kHandOffEvent));
   });
 }
 
 void TRamulixcn::ReceiveHandOff() {
   HandOffReceived = true;
-  if (Edit1.Empty()) return;
+  for (; !Edit1.Empty(); Edit1.NextText()) ReceiveHandOffText();
+}
+
+void TRamulixcn::ReceiveHandOffText() {
   std::string folder;
   if (Edit1.TakeFolder(folder) && ::chdir(folder.c_str()) != 0) {
     // a folder that cannot be made current is ignored

@@ -137,11 +137,12 @@ class TRamulixcn : public QMainWindow {
   // The hand-off: restores and raises the window, puts the text into Edit1 and posts the
   // event that runs ReceiveHandOff.
   void SendHandOff(const std::string& text);
-  // Takes Edit1's text apart: folder first (made current), then name by name, each run through
-  // the syntax, image or source load with no sender. A load that sets HandOffStatus to a
-  // failure (an image that cannot be read) or throws ends the hand-off; the names after it are
-  // not loaded.
+  // Takes Edit1's texts apart, one hand-off after another in the order they came: folder first
+  // (made current), then name by name, each run through the syntax, image or source load with
+  // no sender. A load that sets HandOffStatus to a failure (an image that cannot be read) or
+  // throws ends its hand-off; the names after it in that hand-off are not loaded.
   void ReceiveHandOff();
+  void ReceiveHandOffText();
   // Set to a failure by a file command run with no sender when that failure ends the
   // hand-off; ReceiveHandOff clears it before each name.
   TStatus HandOffStatus;

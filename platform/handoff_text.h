@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,16 +25,34 @@ std::string BuildHandOffText(std::string_view folder, const std::vector<std::str
 // (normalised); any other argument goes as it is, to be found from the receiver's folder.
 std::string ResolveSenderArgument(const std::string& arg, const std::string& cwd);
 
-// The receiving window's queue of hand-off text (the hidden edit): what is not yet consumed.
-// Names come off the front in O(their length); a new hand-off replaces the whole text.
+// The receiving window's queue of hand-off texts (the hidden edit): what is not yet consumed.
+// Names come off the front of the current text in O(their length); texts that arrive while one
+// is still being taken apart wait behind it, each with its own folder.
 class THandOffQueue {
  public:
+  // Replaces everything, queued texts included, with one text.
   void SetText(std::string text) {
+    later_.clear();
     text_ = std::move(text);
     pos_ = 0;
   }
+  // Queues a text behind the ones not yet consumed.
+  void Add(std::string text) {
+    if (Empty())
+      SetText(std::move(text));
+    else
+      later_.push_back(std::move(text));
+  }
+  // What is left of the current text.
   std::string_view Text() const { return std::string_view(text_).substr(pos_); }
-  bool Empty() const { return pos_ >= text_.size(); }
+  bool Empty() const { return pos_ >= text_.size() && later_.empty(); }
+  // The next queued text becomes the current one, whatever is left of this one dropped.
+  void NextText() {
+    if (later_.empty()) return SetText({});
+    text_ = std::move(later_.front());
+    later_.pop_front();
+    pos_ = 0;
+  }
   // When the text holds a "|": folder becomes everything before the first one, and that part
   // leaves the text together with the "|". False, with nothing changed, when there is none.
   bool TakeFolder(std::string& folder);
@@ -44,6 +63,7 @@ class THandOffQueue {
  private:
   std::string text_;
   size_t pos_ = 0;
+  std::deque<std::string> later_;
 };
 
 enum class THandOffKind { hkSyntax, hkImage, hkSource };

@@ -54,6 +54,21 @@ TEST_F(HandOffTest, FolderBecomesCurrentAndRelativeNamesLoadFromIt) {
   EXPECT_TRUE(w.Edit1.Empty());
 }
 
+// Hand-offs that arrive while a command runs (a modal dialog open) wait, each one whole, and
+// are loaded in the order they came when it ends.
+TEST_F(HandOffTest, HandOffsQueuedDuringACommandAreEachLoaded) {
+  WriteFile("c.cpp", "y\r\n");
+  w.RunCommand(QStringLiteral("busy"), [&] {
+    for (const char* names : {"|a.sss ", "|b.cpp ", "|c.cpp "}) w.SendHandOff(Dir() + names);
+  });
+  QCoreApplication::sendPostedEvents(&w);
+  EXPECT_EQ(w.Parse.RuleCount, 3);
+  ASSERT_EQ(w.Nodes.RootCount(), 2u);
+  EXPECT_EQ(w.Nodes.Root(0)->Text(), "b.cpp");
+  EXPECT_EQ(w.Nodes.Root(1)->Text(), "c.cpp");
+  EXPECT_TRUE(w.Edit1.Empty());
+}
+
 TEST_F(HandOffTest, NamesGoToTheirDialogsByExactEnding) {
   HandOff(Dir() + "|x.Sss y.SVE ");
   EXPECT_EQ(w.OpenDialog1.FileName, "");
