@@ -41,6 +41,9 @@ int Run(QApplication& app, THandOffChannel& channel, const QByteArray& handOff) 
   TRamulixmisc2 indents(&w.Nodes, &w.TextScale, &w);
   w.Ramulixmisc2 = &indents;
   w.OwnHandOffText = handOff.toStdString();
+  // The safe choice, but two starts then open two windows: the user is told why.
+  if (!channel.Listening())
+    w.SetStatusText(QStringLiteral("Передача имён другим окнам отключена: ") + channel.Problem());
   QObject::connect(&channel, &THandOffChannel::RaiseRequested, &w, &TRamulixcn::RestoreAndRaise);
   QObject::connect(&channel, &THandOffChannel::TextReceived, &w,
                    [&w](const QByteArray& text) { w.SendHandOff(text.toStdString()); });

@@ -105,6 +105,14 @@ bool THandOffChannel::Listen() {
   return listening_;
 }
 
+QString THandOffChannel::Problem() const {
+  if (listening_) return {};
+  if (socketPath_.isEmpty())
+    return QStringLiteral(
+        "нет своей закрытой папки для сокета (папка времени выполнения чужая или открыта другим)");
+  return QStringLiteral("не удалось открыть сокет %1").arg(socketPath_);
+}
+
 void THandOffChannel::Touch() {
   if (listening_) ::utimensat(AT_FDCWD, QFile::encodeName(socketPath_).constData(), nullptr, 0);
 }

@@ -55,6 +55,8 @@ class THandOffChannel : public QObject {
   // Listens on this window's own socket, on the channel's thread. False on failure.
   bool Listen();
   bool Listening() const { return listening_; }
+  // Why the channel does not listen after a failed Listen, as the user reads it.
+  QString Problem() const;
   // Marks this window as the user's most recently active one.
   void Touch();
   // The sockets of the user's other windows, the most recently active first. Sockets that ended

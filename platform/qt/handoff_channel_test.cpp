@@ -264,6 +264,7 @@ TEST(HandOffChannelPaths, DeepFolderFallsBackToAPrivateFolder) {
     EXPECT_TRUE(deep.SocketPath().isEmpty());
     EXPECT_FALSE(deep.Listen());
     EXPECT_TRUE(deep.Windows().isEmpty());
+    EXPECT_FALSE(deep.Problem().isEmpty()) << "the window can say why it does not listen";
   }
   if (oldTmp.isNull())
     qunsetenv("TMPDIR");
