@@ -21,7 +21,7 @@ FAST_FUZZ_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRAMULIX_CORE_ONLY=ON -DRAM
 FUZZ_SECONDS ?= 60
 FUZZ_MAX_LEN ?= 16384
 
-.PHONY: all deps configure build run demo test sanitize fuzz bench clean
+.PHONY: all deps configure build run demo test sanitize fuzz bench deb clean
 
 all: build
 
@@ -93,5 +93,25 @@ fuzz: $(FUZZ_BUILD)/build.ninja
 bench: build
 	cmake --build $(BUILD) --target benchmarks
 
+# `make deb`: the Debian package, built by dpkg-buildpackage in build-deb/ramulix from a copy of
+# the files git knows (committed or not, ignored ones left out), so that nothing of a local
+# build goes in; the .deb lands in build-deb/ and is checked by lintian. The tests run in
+# `make test`, so the package build leaves them out unless DEB_BUILD_OPTIONS says otherwise
+# (DEB_BUILD_OPTIONS= runs them); DEB_JOBS compiles in parallel.
+DEB_BUILD_OPTIONS ?= nocheck
+DEB_JOBS ?= 2
+deb:
+	@scripts/install-deps.sh deb
+	rm -rf build-deb
+	mkdir -p build-deb/ramulix
+	git ls-files -z --cached --others --exclude-standard | \
+	  xargs -0 sh -c 'for f; do [ -e "$$f" ] && printf "%s\0" "$$f"; done' sh | \
+	  tar --null -T - -cf - | tar -xf - -C build-deb/ramulix
+	cd build-deb/ramulix && DEB_BUILD_OPTIONS="$(DEB_BUILD_OPTIONS)" \
+	  $(if $(shell command -v ccache),CMAKE_CXX_COMPILER_LAUNCHER=ccache) \
+	  dpkg-buildpackage -us -uc -b -j$(DEB_JOBS)
+	lintian --fail-on error build-deb/ramulix_*.deb
+	@ls build-deb/*.deb
+
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) build-fuzz
+	rm -rf $(BUILD) $(SAN_BUILD) build-fuzz build-deb

@@ -28,6 +28,7 @@
 #include "platform/qt/command_guard.h"
 #include "platform/qt/help_viewer.h"
 #include "platform/qt/menus.h"
+#include "platform/qt/program_data.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/tree_drag.h"
 #include "view/Unit3.h"
@@ -138,6 +139,7 @@ TRamulixcn::TRamulixcn(TSettings* settings, QWidget* parent)
 
   OpenDialog1.Title = QStringLiteral("Выбрать файл синтаксиса");
   OpenDialog1.Filter = QStringLiteral("Синтаксис (*.sss)|*.sss");
+  SyntaxFolder = ProgramDataPath(QStringLiteral("syntaxes"));
   OpenDialog2.FileMustExist = false;
   SaveDialog1.OverwritePrompt = true;
   ReplaceDialog1 = new TReplaceDialog(this);

@@ -82,6 +82,9 @@ class TRamulixcn : public QMainWindow {
   THandOffQueue Edit1;
 
   TFileDialog OpenDialog1{TFileDialog::dkOpen};
+  // Where "&Синтаксис" opens while no syntax file has been chosen in this run: the shipped
+  // syntaxes (beside the program in a build folder, under its prefix once installed).
+  QString SyntaxFolder;
   TFileDialog OpenDialog2{TFileDialog::dkOpen};
   TFileDialog SaveDialog1{TFileDialog::dkSave};
   TFontDialog FontDialog1;

@@ -1,6 +1,5 @@
 // Program entry: settles the single-instance question, then creates the forms and runs.
 #include <QApplication>
-#include <QFile>
 #include <QGuiApplication>
 #include <QTimer>
 #include <QWindow>
@@ -9,11 +8,11 @@
 #include "analysis/Unit2.h"
 #include "app/Unit1.h"
 #include "editing/Unit4.h"
-#include "platform/handoff_text.h"
 #include "platform/qt/command_guard.h"
 #include "platform/qt/dialogs.h"
 #include "platform/qt/handoff_channel.h"
 #include "platform/qt/help_viewer.h"
+#include "platform/qt/program_data.h"
 #include "platform/qt/qt_arguments.h"
 #include "platform/qt/qt_translations.h"
 #include "view/Unit3.h"
@@ -23,11 +22,7 @@ namespace {
 
 // Creates the forms in their fixed order and runs the message loop.
 int Run(QApplication& app, THandOffChannel& channel, const QByteArray& handOff) {
-  SetHelpFile(
-      QFile::decodeName(
-          HandOffFolder(QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString())
-              .c_str()) +
-      QStringLiteral("/Ramulix.hlp"));
+  SetHelpFile(ProgramDataPath(QStringLiteral("Ramulix.hlp")));
 
   // The forms in their fixed order: main window, options dialog (which owns the Settings every
   // command reads), about box, bookmark dialog, indents dialog.

@@ -2,7 +2,10 @@
 """Draws the tool-bar images and the program icon of the main window as PNG files.
 
 Run from the repository root: python3 scripts/make_icons.py [--preview DIR]
-Writes app/images/tool0.png .. tool7.png (16 x 16) and app/images/ramulix.png (32 x 32).
+Writes app/images/tool0.png .. tool7.png (16 x 16) and app/images/ramulix.png (32 x 32), and
+the installed program icons: install/icons/ramulix-<size>.png for each size of ICON_SIZES and
+install/icons/ramulix.svg. The icon is drawn on a 16 x 16 grid, so every size is that grid
+enlarged by a whole number and stays sharp.
 Only the standard library is used (PNG written by hand with zlib).
 """
 import math
@@ -44,6 +47,29 @@ class Image:
 
     def png(self):
         return png_bytes(self.px)
+
+
+    def svg(self):
+        """The same pixels as squares of a scalable picture, one rectangle per run in a row."""
+        rects = []
+        for y, row in enumerate(self.px):
+            x = 0
+            while x < self.size:
+                c = row[x]
+                end = x
+                while end + 1 < self.size and row[end + 1] == c:
+                    end += 1
+                if c[3]:
+                    rects.append(f'  <rect x="{x}" y="{y}" width="{end - x + 1}" height="1" '
+                                 f'fill="#{c[0]:02x}{c[1]:02x}{c[2]:02x}"/>')
+                x = end + 1
+        return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{self.size}" '
+                f'height="{self.size}" viewBox="0 0 {self.size} {self.size}" '
+                'shape-rendering="crispEdges">\n' + "\n".join(rects) + "\n</svg>\n")
+
+
+# The sizes of the installed icon (share/icons/hicolor/<size>x<size>/apps).
+ICON_SIZES = (16, 32, 48, 64, 128, 256)
 
 
 def png_bytes(rows):
@@ -195,7 +221,7 @@ def question():
     return img
 
 
-def program_icon():
+def program_icon_grid():
     """A small tree: a root box, a trunk line and three branches with nodes."""
     img = Image()
     img.rect(1, 1, 5, 4, BLUE)
@@ -205,7 +231,11 @@ def program_icon():
         img.rect(3, y, 7, y, BLACK)
         img.rect(8, y - 1, 14, y + 1, RED if y == 10 else BLUE)
         img.rect(9, y, 13, y, WHITE)
-    return img.scaled(2)
+    return img
+
+
+def program_icon():
+    return program_icon_grid().scaled(2)
 
 
 def main():
@@ -213,9 +243,13 @@ def main():
               delete_node(), question()]
     files = {f"app/images/tool{i}.png": img for i, img in enumerate(images)}
     files["app/images/ramulix.png"] = program_icon()
-    for path, img in files.items():
+    icon = program_icon_grid()
+    installed = {f"install/icons/ramulix-{n}.png": icon.scaled(n // icon.size) for n in ICON_SIZES}
+    for path, img in {**files, **installed}.items():
         with open(path, "wb") as f:
             f.write(img.png())
+    with open("install/icons/ramulix.svg", "w") as f:
+        f.write(icon.svg())
     if "--preview" in sys.argv:  # one strip enlarged 8 times, for looking at the pictures
         strip = [[(200, 200, 200, 255)] * (16 * len(files)) for _ in range(16)]
         for i, img in enumerate(files.values()):

@@ -9,6 +9,11 @@
 
 #include "platform/qt/dialogs.h"
 
+// The project's version, given by the build (the one ramulix-cli --version prints).
+#ifndef RAMULIX_VERSION
+#define RAMULIX_VERSION "unknown"
+#endif
+
 TRamulixabout::TRamulixabout(QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
   setObjectName(QStringLiteral("Ramulixabout"));
@@ -28,7 +33,7 @@ TRamulixabout::TRamulixabout(QWidget* parent)
   ProductName = new QLabel(QStringLiteral("Ramulix"), Panel1);
   ProductName->setObjectName(QStringLiteral("ProductName"));
   ProductName->move(64, 8);
-  Version = new QLabel(QStringLiteral("Version 1.3"), Panel1);
+  Version = new QLabel(QStringLiteral("Version " RAMULIX_VERSION), Panel1);
   Version->setObjectName(QStringLiteral("Version"));
   Version->move(64, 24);
 

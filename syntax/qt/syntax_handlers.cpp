@@ -1,13 +1,18 @@
 // Syntax file command of the main window.
 #include "app/Unit1.h"
 
+#include <QFileInfo>
 #include <QToolButton>
 
 void TRamulixcn::N4Click(QObject* Sender) {
   if (Sender) {
     OpenDialog1.Title = QStringLiteral("Выбрать файл синтаксиса");
     OpenDialog1.Filter = QStringLiteral("Синтаксис (*.sss)|*.sss");
-    OpenDialog1.InitialDir = QStringLiteral(".");
+    // A chosen file brings its folder along with its name; before one, the current folder is
+    // the program's own (bin/ once installed), so the dialog starts at the shipped syntaxes.
+    OpenDialog1.InitialDir = OpenDialog1.FileName.empty() && QFileInfo(SyntaxFolder).isDir()
+                                 ? SyntaxFolder
+                                 : QStringLiteral(".");
     if (!OpenDialog1.Execute(this)) return;
   }
   TStatus s = Parse.LoadSyntaxFile(OpenDialog1.FileName.c_str());

@@ -1,6 +1,7 @@
 // "&Синтаксис" from the menu: the dialog it shows, what cancelling and failing leave behind.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QToolButton>
 
 #include "app/Unit1.h"
@@ -31,10 +32,29 @@ TEST_F(SyntaxCommandTest, ChosenFileLoadsAndEnablesLoadOnItemAndButton) {
   w.N4->trigger();
   EXPECT_EQ(shown.Title, QStringLiteral("Выбрать файл синтаксиса"));
   EXPECT_EQ(shown.Filter, QStringLiteral("Синтаксис (*.sss)|*.sss"));
-  EXPECT_EQ(shown.InitialDir, QStringLiteral("."));
   EXPECT_EQ(w.Parse.RuleCount, 3);
   EXPECT_TRUE(w.N5->isEnabled());
   EXPECT_TRUE(w.ToolButton4->isEnabled());
+}
+
+TEST_F(SyntaxCommandTest, DialogStartsAtTheShippedSyntaxesUntilAFileIsChosen) {
+  // The tests run from the build folder, where the compiled syntaxes stand beside the program.
+  choice.clear();
+  w.N4->trigger();
+  EXPECT_EQ(shown.InitialDir, QCoreApplication::applicationDirPath() + "/syntaxes");
+  choice = Path("a.sss");
+  w.N4->trigger();
+  EXPECT_EQ(shown.InitialDir, QCoreApplication::applicationDirPath() + "/syntaxes");
+  // From now on the dialog shows the chosen file in its folder.
+  w.N4->trigger();
+  EXPECT_EQ(shown.InitialDir, QStringLiteral("."));
+  EXPECT_EQ(shown.FileName, Path("a.sss"));
+}
+
+TEST_F(SyntaxCommandTest, WithoutShippedSyntaxesTheDialogStartsInTheCurrentFolder) {
+  w.SyntaxFolder = QString::fromStdString(Path("missing"));
+  w.N4->trigger();
+  EXPECT_EQ(shown.InitialDir, QStringLiteral("."));
 }
 
 TEST_F(SyntaxCommandTest, CancelKeepsTheRulesAFailedLoadKeepsLoadEnabled) {
