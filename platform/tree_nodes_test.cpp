@@ -13,6 +13,12 @@
 #include "tests/big_block_budget.h"
 #include "tests/tree_text.h"
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RAMULIX_ASAN 1
+#endif
+#endif
+
 namespace {
 
 std::string PreOrder(TTreeNodes& nodes) {
@@ -221,7 +227,7 @@ TEST(TreeNodes, AMovedOpenBranchIsOneNotice) {
 // below what a large reservation would take, a tree still stores well over its first range, and
 // texts stored from views of moved texts come out whole.
 TEST(TreeNodes, TextsGrowWithinALimitOnAddressSpace) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(RAMULIX_ASAN)
   GTEST_SKIP() << "the address sanitizer itself takes terabytes of address space";
 #else
   const pid_t child = ::fork();

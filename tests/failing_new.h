@@ -19,6 +19,24 @@ inline long gBudget = -1;  // allocations left before they fail; negative: no li
 void* operator new[](std::size_t size) {
   return ::operator new(size);
 }
+// Every form that pairs with the deletes below is replaced, so that a checker of allocations
+// (the address sanitizer) sees malloc and free on both sides.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return ::operator new(size);
+  } catch (...) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  return ::operator new(size, std::nothrow);
+}
+[[gnu::noinline]] void operator delete(void* p, const std::nothrow_t&) noexcept {
+  std::free(p);
+}
+[[gnu::noinline]] void operator delete[](void* p, const std::nothrow_t&) noexcept {
+  std::free(p);
+}
 // Out of line: inlined, the compiler takes free() after a new for a mismatch.
 [[gnu::noinline]] void operator delete(void* p) noexcept {
   std::free(p);
