@@ -1,6 +1,7 @@
 // Memory over a long session: the sequences of edits that once made the tree's stores grow
 // without bound, each run in a process of its own so that its peak is its own. Prints the peak
-// and final resident memory, what the tree holds and what the history holds.
+// resident memory, what the history holds, and the text store beside the texts that the tree and
+// the history hold (the store stays within twice those plus 4 MiB).
 //
 //   history_memory_bench replace60      "Заменить" 60 times on a 4 MB line
 //   history_memory_bench replace200     the same 200 times (the history keeps its last steps)
@@ -48,6 +49,12 @@ void Step(Session& s, std::string_view caption, const auto& act) {
   act();
 }
 
+void PrintStore(const Session& s) {
+  std::printf("texts %.1f MiB in a store of %.1f MiB, history %.1f MiB, ",
+              double(s.nodes.TextBytes()) / (1 << 20), double(s.nodes.TextStoreBytes()) / (1 << 20),
+              double(s.history.Bytes()) / (1 << 20));
+}
+
 void Replace(int times) {
   Session s;
   TTreeNode* line = s.nodes.AddChild(s.root, std::string(4000000, 'a') + "x");
@@ -55,6 +62,7 @@ void Replace(int times) {
   for (int i = 0; i < times; ++i)
     Step(s, kStepReplace,
          [&] { ReplaceInSelected(s.nodes, i % 2 ? "y" : "x", i % 2 ? "x" : "y"); });
+  PrintStore(s);
   std::printf("history %zu steps, ", s.history.UndoCount());
 }
 
@@ -66,6 +74,7 @@ void DuplicateAndUndo(int times) {
     Step(s, kStepDuplicate, [&] { DuplicateBranch(s.nodes); });
     s.history.Undo();
   }
+  PrintStore(s);
   std::printf("history %zu steps, ", s.history.UndoCount() + s.history.RedoCount());
 }
 
@@ -81,6 +90,7 @@ void LoadAndDelete(int times) {
     s.nodes.Select(source);
     Step(s, kStepDeleteNode, [&] { DeleteNode(s.nodes); });
   }
+  PrintStore(s);
   std::printf("history %zu steps, %u live nodes, ", s.history.UndoCount(), s.nodes.Count());
 }
 
@@ -95,6 +105,7 @@ void MoveExpanded(int times) {
     s.nodes.Expand(big, true);  // Shift+F8: not a step
     Step(s, kStepMove, [&] { MoveBranch(s.nodes, big, i % 2 ? a : b); });
   }
+  PrintStore(s);
   std::printf("history %zu steps, ", s.history.UndoCount());
 }
 
