@@ -338,4 +338,29 @@ TEST_F(MoveHandlers, OnlyRowsThatTakeTheDropAreFramed) {
   EXPECT_EQ(DumpTree(w.Nodes), "r{a{a1} b c} s{d}");
 }
 
+// While the view scrolls under a drag, the screen shows what a repaint draws: no frame or
+// carried text is left behind where the rows moved from.
+TEST_F(MoveHandlers, EdgeScrollingLeavesNothingBehind) {
+  TTreeNode* root = LongList();
+  // The carried node is the last one, out of sight: only the drag's own drawing is looked at.
+  w.Nodes.Select(root->GetLastChild());
+  w.Nodes.SetTopItem(root);
+  QTest::mouseMove(Viewport(), Viewport()->rect().center());
+  QApplication::processEvents();
+  EXPECT_TRUE(OnScreen() == Repainted()) << "before the drag";
+  Key(Qt::Key_F6);
+  ASSERT_TRUE(Drag()->Dragging());
+  EXPECT_TRUE(OnScreen() == Repainted()) << "as it starts";
+  const int bottom = Viewport()->height();
+  int x = 40;
+  for (int y : {bottom - 3, bottom - 3, bottom - 3, 2, 2}) {
+    QTest::mouseMove(Viewport(), QPoint(++x, y));
+    SCOPED_TRACE(testing::Message() << "top row " << w.Nodes.TopItem()->Text());
+    EXPECT_TRUE(OnScreen() == Repainted());
+  }
+  EXPECT_EQ(w.Nodes.TopItem(), root->Item(0)) << "three rows down, two up";
+  EXPECT_EQ(w.DraggedNode, root->GetLastChild());
+  Key(Qt::Key_Escape);
+}
+
 }  // namespace
