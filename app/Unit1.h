@@ -226,6 +226,9 @@ class TRamulixcn : public QMainWindow {
  protected:
   void changeEvent(QEvent* e) override;
   bool event(QEvent* e) override;
+  // None: a right click on the tool bar or the menu bar opens no menu of Qt's own, whose item
+  // would hide the tool bar behind the back of "&Инструменты".
+  QMenu* createPopupMenu() override { return nullptr; }
 
  private:
   class TEntryMirror;

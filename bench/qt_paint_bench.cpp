@@ -1,6 +1,7 @@
 // Painting a screenful of the tree with long lines: 1,000-byte node texts, 200 painted rules,
-// rendered offscreen into an image. Plain view drawing against syntax-coloured drawing, and rows
-// with Cyrillic UTF-8 in them shown through code page 1251 (a glyph per byte) against UTF-8.
+// rendered offscreen into an image. Plain view drawing against syntax-coloured drawing (also in
+// an underlined and struck-out font), and rows with Cyrillic UTF-8 in them shown through code page
+// 1251 (a glyph per byte) against UTF-8.
 // Then a screenful with one 64 MB line among short ones: a repaint must cost what is seen, plain
 // or coloured, in either text mode, selected, and scrolled sideways as far as the view goes.
 #include <benchmark/benchmark.h>
@@ -26,8 +27,11 @@ struct Fixture {
   float scale = 0.8f;
   QImage image;
 
-  Fixture(bool highlight, bool cyrillic) {
+  Fixture(bool highlight, bool cyrillic, uint8_t style) {
     SetRules(parse, HeavyPaintedRules(200));
+    TTreeViewProps props = nodes.ViewProps();
+    props.Font.Style = style;
+    nodes.SetViewProps(props);
     TTreeNode* root = nodes.AddChild(nullptr, "corpus.c");
     for (uint32_t i = 0; i < 200; ++i) {
       std::string line = HeavyLine(cyrillic ? 40 : 1000, i + 1);
@@ -51,9 +55,9 @@ struct Fixture {
 };
 
 void BM_PaintScreenful(benchmark::State& state, bool highlight, float scale, bool cyrillic = false,
-                       TTextMode mode = TTextMode::Cp1251) {
+                       TTextMode mode = TTextMode::Cp1251, uint8_t style = fsBold) {
   SetTextMode(mode);
-  Fixture f(highlight, cyrillic);
+  Fixture f(highlight, cyrillic, style);
   f.scale = scale;
   f.Paint();
   for (auto _ : state) f.Paint();
@@ -64,6 +68,10 @@ void BM_PaintScreenful(benchmark::State& state, bool highlight, float scale, boo
 BENCHMARK_CAPTURE(BM_PaintScreenful, plain, false, 1.0f)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PaintScreenful, coloured_scale_0_8, true, 0.8f)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PaintScreenful, coloured_scale_1_0, true, 1.0f)->Unit(benchmark::kMillisecond);
+// Underlined and struck out: every piece of a row draws its two lines.
+BENCHMARK_CAPTURE(BM_PaintScreenful, coloured_decorated, true, 0.8f, false, TTextMode::Cp1251,
+                  fsBold | fsUnderline | fsStrikeOut)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PaintScreenful, cyrillic_cp1251, true, 0.8f, true, TTextMode::Cp1251)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PaintScreenful, cyrillic_utf8, true, 0.8f, true, TTextMode::Utf8)

@@ -35,12 +35,17 @@ bool EdgeScroll(TTreeNodes& nodes, TTreeNode* top, int y, int viewHeight, int ma
   return true;
 }
 
+bool DropMoves(const TTreeNodes& nodes, const TTreeNode* draggedNode, const TTreeNode* target) {
+  return draggedNode && nodes.SelectedSourceRoot() && target && target->Level() > 0 &&
+         target != draggedNode && !draggedNode->IsAncestorOf(target) &&
+         target->GetPrevSibling() != draggedNode;
+}
+
 bool EndDrag(TTreeNodes& nodes, TTreeNode*& draggedNode, TTreeNode*& dropTargetNode,
              bool senderIsTreeView, TTreeNode* target) {
   dropTargetNode = target;
-  bool valid = senderIsTreeView && draggedNode && nodes.SelectedSourceRoot() && target &&
-               target->Level() > 0;
-  bool moved = valid && target != draggedNode && MoveBranch(nodes, draggedNode, target);
+  bool moved = senderIsTreeView && DropMoves(nodes, draggedNode, target) &&
+               MoveBranch(nodes, draggedNode, target);
   draggedNode = nullptr;
   dropTargetNode = nullptr;
   return moved;

@@ -25,6 +25,12 @@ bool StartDrag(const TTreeNodes& nodes, TTreeNode*& draggedNode, TTreeNode*& dro
 // not matter.
 bool DragAccepted(const TTreeNode* draggedNode, bool sourceIsTreeView, bool senderIsTreeView);
 
+// Whether a drop on `target` (the node under the pointer, null for none) would move the carried
+// branch, as EndDrag would move it there: a node is carried and one selected, and the target is
+// an inner node outside the carried branch that the carried node does not already stand right
+// before. The pointer and the frame of a running drag show this.
+bool DropMoves(const TTreeNodes& nodes, const TTreeNode* draggedNode, const TTreeNode* target);
+
 // The edge-scroll margin: half the magnitude of the tree font's height, whole pixels.
 int EdgeScrollMargin(int32_t fontHeight);
 

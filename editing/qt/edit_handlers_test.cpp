@@ -4,16 +4,20 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
 #include <QTest>
 #include <QToolButton>
 
 #include "app/Unit1.h"
 #include "editing/qt/node_editor.h"
 #include "platform/qt/qt_text.h"
+#include "platform/view_values.h"
 #include "tests/main_window_fixture.h"
 #include "tests/tree_text.h"
+#include "view/text_scale.h"
 
 namespace {
 
@@ -175,6 +179,59 @@ TEST_F(EditHandlers, ClickElsewhereStoresTheEdit) {
   EXPECT_EQ(w.N54->text(), QStringLiteral("&Отменить: изменение текста"));
   Press(Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(Tree(), "r{a b}");
+}
+
+// The editor shows the whole height of its font: "_" and the tails of g, j, p, q and y, at every
+// size of the font dialog and at any text height (the rows keep the font's height), and it stays
+// inside the tree.
+TEST_F(EditHandlers, EditorShowsTheFontsFullHeight) {
+  const QString text = QStringLiteral("MAX_WORDS gjpqy");
+  BuildTree(w.Nodes, "r{a}");
+  w.Nodes.SetText(Find(w.Nodes, "a"), text.toStdString());
+  w.Nodes.SetExpanded(w.Nodes.Root(0), true);
+  w.resize(1280, 720);  // the whole text in sight at 72 points
+  // Red ink: the text, antialiased or not, and never the frame or the background.
+  auto inkBox = [](const QImage& image) {
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        const QRgb c = image.pixel(x, y);
+        if (qRed(c) > qGreen(c) + 60 && qRed(c) > qBlue(c) + 60) ink |= QRect(x, y, 1, 1);
+      }
+    return ink;
+  };
+  for (int points : QFontDatabase::standardSizes()) {
+    for (int percent : {1, 80, 100}) {
+      SCOPED_TRACE(testing::Message() << points << " points, text height " << percent << "%");
+      TTreeViewProps v = w.Nodes.ViewProps();
+      v.Font.Height = PointsToFontHeight(points, w.logicalDpiY());
+      w.Nodes.SetViewProps(v);
+      w.TextScale = TextScaleFromPercent(percent);
+      w.Nodes.Select(Find(w.Nodes, text.toStdString()));
+      w.TreeView1->setFocus();
+      Press(Qt::Key_Return);
+      QLineEdit* e = Editor();
+      ASSERT_NE(e, nullptr);
+      e->deselect();
+      QPalette red = e->palette();
+      red.setColor(QPalette::Text, Qt::red);
+      e->setPalette(red);
+      const QRect shown = inkBox(e->grab().toImage());
+
+      const QFontMetrics fm(e->font());
+      QImage free(fm.horizontalAdvance(text) + 20, 3 * fm.height(), QImage::Format_RGB32);
+      free.fill(Qt::white);
+      QPainter p(&free);
+      p.setFont(e->font());
+      p.setPen(Qt::red);
+      p.drawText(QPoint(10, fm.height() + fm.ascent()), text);
+      p.end();
+      const QRect whole = inkBox(free);
+      EXPECT_EQ(shown.height(), whole.height());
+      EXPECT_TRUE(w.TreeView1->viewport()->rect().contains(e->geometry()));
+      Press(Qt::Key_Escape);
+    }
+  }
 }
 
 struct Route {

@@ -21,10 +21,12 @@ void TRamulixcn::SetUpDragging() {
   drag->OnStartDrag = [this] {
     GuardCommand(QStringLiteral("Перетаскивание"), [this] { TreeView1StartDrag(TreeView1); });
   };
+  // The handler accepts anywhere over the tree, and scrolls at its edges; the pointer and the
+  // frame tell only where a drop would move the branch, under the pointer after the scroll.
   drag->OnDragOver = [this](QPoint p) {
     bool accept = false;
     TreeView1DragOver(TreeView1, TreeView1, p.x(), p.y(), accept);
-    return accept;
+    return accept && DropMoves(Nodes, DraggedNode, TreeView1->GetNodeAt(p));
   };
   // A cancelled drag has no target.
   drag->OnEndDrag = [this](bool dropped, QPoint p) {

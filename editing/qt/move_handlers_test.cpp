@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTest>
 #include <QToolButton>
 
@@ -41,6 +42,24 @@ class MoveHandlers : public testing::Test {
     QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), mods);
     QApplication::processEvents();
   }
+  // The tree becomes "root" with the children n0 … n99, shown; returns the root.
+  TTreeNode* LongList() {
+    w.Nodes.Clear();
+    TTreeNode* root = w.Nodes.AddChild(nullptr, "root");
+    for (int i = 0; i < 100; ++i) w.Nodes.AddChild(root, "n" + std::to_string(i));
+    w.Nodes.Expand(root, false);
+    return root;
+  }
+  // The viewport as the screen shows it now, and as a repaint of the whole of it draws it.
+  QImage OnScreen() {
+    QApplication::processEvents();
+    const QRect r(Viewport()->mapTo(&w, QPoint(0, 0)), Viewport()->size());
+    return w.screen()
+        ->grabWindow(w.winId(), r.x(), r.y(), r.width(), r.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+  }
+  QImage Repainted() { return Viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
   // The pointer's look while a drag runs: the drop accepted or refused.
   static Qt::CursorShape Pointer() {
     const QCursor* c = QGuiApplication::overrideCursor();
@@ -256,10 +275,7 @@ TEST_F(MoveHandlers, TheDragIsModal) {
 // Moving inside the top or bottom margin scrolls one node per movement; holding still does
 // not; the margin follows the tree's font.
 TEST_F(MoveHandlers, EdgeScrollingFollowsThePointer) {
-  w.Nodes.Clear();
-  TTreeNode* root = w.Nodes.AddChild(nullptr, "root");
-  for (int i = 0; i < 100; ++i) w.Nodes.AddChild(root, "n" + std::to_string(i));
-  w.Nodes.Expand(root, false);
+  TTreeNode* root = LongList();
   w.Nodes.Select(root->Item(0));
   QTest::mouseMove(Viewport(), Viewport()->rect().center());  // the drag starts off the edges
   QApplication::processEvents();
@@ -290,6 +306,61 @@ TEST_F(MoveHandlers, EdgeScrollingFollowsThePointer) {
   EXPECT_EQ(topIndex(), 0u) << "no further than the first node";
   Key(Qt::Key_Escape);
   EXPECT_EQ(w.Nodes.Count(), 101u);
+}
+
+// Only a row a drop would move the carried branch in front of is framed, with the pointer saying
+// so; a source root, the carried node, its branch, its next sibling and empty space are neither
+// framed nor offered.
+TEST_F(MoveHandlers, OnlyRowsThatTakeTheDropAreFramed) {
+  const struct {
+    const char* Target;  // null: below the last row
+    bool Takes;
+  } cases[] = {{"r", false}, {"a", false}, {"a1", false}, {"b", false},
+               {"c", true},  {"s", false}, {"d", true},   {nullptr, false}};
+  w.Nodes.Select(Node("a"));
+  const QImage before = Repainted();
+  Key(Qt::Key_F6);
+  ASSERT_TRUE(Drag()->Dragging());
+  // At the right edge: the carried text, drawn right of the pointer, stays out of sight.
+  const int x = Viewport()->width() - 3;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Target ? c.Target : "below the rows");
+    const QPoint at(x, c.Target ? At(c.Target).y() : At("d").y() + 40);
+    QTest::mouseMove(Viewport(), at);
+    EXPECT_EQ(Pointer(), c.Takes ? Qt::DragMoveCursor : Qt::ForbiddenCursor);
+    const QImage during = OnScreen();
+    EXPECT_EQ(during != before, c.Takes);
+    if (!c.Takes) continue;
+    const QRect row = w.TreeView1->visualRect(w.TreeView1->Model()->IndexOf(Node(c.Target)));
+    EXPECT_NE(during.copy(row), before.copy(row)) << "the frame is on its row";
+  }
+  Key(Qt::Key_Escape);
+  EXPECT_EQ(DumpTree(w.Nodes), "r{a{a1} b c} s{d}");
+}
+
+// While the view scrolls under a drag, the screen shows what a repaint draws: no frame or
+// carried text is left behind where the rows moved from.
+TEST_F(MoveHandlers, EdgeScrollingLeavesNothingBehind) {
+  TTreeNode* root = LongList();
+  // The carried node is the last one, out of sight: only the drag's own drawing is looked at.
+  w.Nodes.Select(root->GetLastChild());
+  w.Nodes.SetTopItem(root);
+  QTest::mouseMove(Viewport(), Viewport()->rect().center());
+  QApplication::processEvents();
+  EXPECT_TRUE(OnScreen() == Repainted()) << "before the drag";
+  Key(Qt::Key_F6);
+  ASSERT_TRUE(Drag()->Dragging());
+  EXPECT_TRUE(OnScreen() == Repainted()) << "as it starts";
+  const int bottom = Viewport()->height();
+  int x = 40;
+  for (int y : {bottom - 3, bottom - 3, bottom - 3, 2, 2}) {
+    QTest::mouseMove(Viewport(), QPoint(++x, y));
+    SCOPED_TRACE(testing::Message() << "top row " << w.Nodes.TopItem()->Text());
+    EXPECT_TRUE(OnScreen() == Repainted());
+  }
+  EXPECT_EQ(w.Nodes.TopItem(), root->Item(0)) << "three rows down, two up";
+  EXPECT_EQ(w.DraggedNode, root->GetLastChild());
+  Key(Qt::Key_Escape);
 }
 
 }  // namespace

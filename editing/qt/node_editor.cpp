@@ -71,11 +71,19 @@ void TNodeEditDelegate::updateEditorGeometry(QWidget* editor, const QStyleOption
   QStyledItemDelegate::updateEditorGeometry(editor, option, index);
   const QWidget* viewport = editor->parentWidget();
   if (!viewport) return;
-  const QRect r = editor->geometry();
+  QRect r = editor->geometry();
   const int left = std::max(r.left(), 0);
   const int right = std::min(r.right(), viewport->width() - 1);
-  if (right > left && (left != r.left() || right != r.right()))
-    editor->setGeometry(QRect(left, r.top(), right - left + 1, r.height()));
+  if (right > left) r.setCoords(left, r.top(), right, r.bottom());
+  // A row is only as high as its text: the editor, which adds its frame and margins, needs more
+  // to show the font's full ascent and descent ("_", the tails of g and y). It grows evenly over
+  // the rows around, and stays inside the viewport.
+  const int height = std::max(r.height(), editor->minimumSizeHint().height());
+  if (height > r.height()) {
+    const int top = r.center().y() - height / 2;
+    r = QRect(r.left(), std::max(0, std::min(top, viewport->height() - height)), r.width(), height);
+  }
+  if (r != editor->geometry()) editor->setGeometry(r);
 }
 
 void TNodeEditDelegate::EndEdit() {

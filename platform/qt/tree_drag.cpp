@@ -86,6 +86,17 @@ void TTreeDrag::Repaint(QRect& area, const QRect& next) {
   area = next;
 }
 
+// Drawn again both where the overlay's pixels went and where it stays: a scroll moves what the
+// viewport shows, the overlay too, and repaints only the strip it uncovers.
+void TTreeDrag::Scrolled(int dx, int dy) {
+  if (state_ != kRunning) return;
+  for (const QRect& area : {rowArea_, textArea_}) {
+    if (area.isEmpty()) continue;
+    view_->viewport()->update(area);
+    view_->viewport()->update(area.translated(dx, dy));
+  }
+}
+
 void TTreeDrag::MovedTo(QPoint global) {
   // Holding still does nothing, even when the platform repeats a position.
   if (global == lastGlobal_) return;

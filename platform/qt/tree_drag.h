@@ -46,6 +46,9 @@ class TTreeDrag : public QObject {
 
   // Draws the carried text and the framed row; the view calls it after painting its rows.
   void PaintOverlay(QPainter& painter) const;
+  // The view moved its pixels by (dx, dy), the overlay's with them; it calls this after each
+  // scroll of a running drag.
+  void Scrolled(int dx, int dy);
 
  signals:
   // After OnEndDrag: work held back while the drag ran may go on.

@@ -634,6 +634,11 @@ void TTreeView::resizeEvent(QResizeEvent* event) {
 
 void TTreeView::scrollContentsBy(int dx, int dy) {
   QTreeView::scrollContentsBy(dx, dy);
+  // Down the view dy counts rows, all of one height; across, dx counts pixels.
+  if (drag_ && drag_->Dragging()) {
+    const int rows = verticalScrollMode() == ScrollPerItem ? rowHeight(model_->index(0, 0)) : 1;
+    drag_->Scrolled(dx, dy * rows);
+  }
   if (dy != 0) RecordTopItem();
 }
 

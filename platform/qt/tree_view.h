@@ -158,5 +158,5 @@ class TTreeView : public QTreeView {
   mutable std::vector<const TTreeNode*> ancestors_;
   int widestRow_ = 0;
   std::unique_ptr<TRowPainter> painter_;  // null while node text is drawn plainly
-  TTreeDrag* drag_;
+  TTreeDrag* drag_ = nullptr;
 };

@@ -44,6 +44,7 @@ void TNodePainter::BeginPaint(const TNodeLook& look) {
     hasGlyph_[b] = glyph != 0;
   }
   glyphRun_.setRawFont(rawFont_);
+  decorated_ = scaledFont_.underline() || scaledFont_.strikeOut();
   pens_.clear();
   defaultPen_ = QPen(look.Text);
   markPen_ = QPen(look.Palette.color(QPalette::Disabled, QPalette::Text));
@@ -292,8 +293,29 @@ bool TNodePainter::DrawGlyphs(QPainter& p, std::string_view text, int left, int 
     if (a >= b) continue;
     glyphRun_.setRawData(glyphs_.data() + (a - first), positions_.data() + (a - first),
                          static_cast<int>(b - a));
-    p.setPen(PenFor(piece));
+    const QPen& pen = PenFor(piece);
+    p.setPen(pen);
     p.drawGlyphRun(QPointF(0, 0), glyphRun_);
+    if (decorated_)
+      DrawDecorations(p, positions_[a - first].x(), b < end ? positions_[b - first].x() : x,
+                      baseline, pen.color());
   }
   return true;
+}
+
+// Where a text output puts them: the underline just below the baseline by the font's offset, the
+// strikeout a third of the ascent above it, each the font's line width thick.
+void TNodePainter::DrawDecorations(QPainter& p, qreal from, qreal to, qreal baseline,
+                                   const QColor& color) {
+  const int left = static_cast<int>(std::floor(from));
+  const int width = static_cast<int>(std::ceil(to)) - left;
+  const int thickness = std::max(1, qRound(exact_->lineWidth()));
+  const int base = qRound(baseline);
+  if (scaledFont_.underline())
+    p.fillRect(
+        QRect(left, base + static_cast<int>(std::ceil(exact_->underlinePos())), width, thickness),
+        color);
+  if (scaledFont_.strikeOut())
+    p.fillRect(QRect(left, base - qRound(exact_->ascent() / 3) - thickness / 2, width, thickness),
+               color);
 }

@@ -46,6 +46,8 @@ class TNodePainter : public TRowPainter {
   void WritePiece(QPainter& p, const QFontMetricsF& fm, const QColor& back, QStringView piece,
                   const QPen& pen, qreal& x, int top);
   std::optional<qreal> PaintUtf8Row(QPainter& p, std::string_view bytes, int left, int top);
+  // The scaled font's underline and strikeout from `from` to `to`: glyph runs draw none.
+  void DrawDecorations(QPainter& p, qreal from, qreal to, qreal baseline, const QColor& color);
   void PaintCutMark(QPainter& p, const TNodeRow& row, qreal end, int top);
   void PaintMarkedViewRow(QPainter& p, const TNodeRow& row);
   static bool IsAscii(std::string_view bytes);
@@ -66,12 +68,13 @@ class TNodePainter : public TRowPainter {
   // unit a piece starting there begins at (shown_text.h).
   std::vector<bool> invalid_;
   std::vector<uint32_t> unitAt_;
-  QPen markPen_;  // invalid bytes of a UTF-8 row
+  QPen markPen_;                             // invalid bytes of a UTF-8 row
   std::optional<QFontMetrics> viewMetrics_;  // the view's own font, for the rows it colours
   std::optional<QFontMetricsF> viewExact_;
   // Glyph drawing: per byte of code page 1251 its glyph and advance in the scaled font.
   QRawFont rawFont_;
   bool glyphsUsable_ = false;
+  bool decorated_ = false;  // the scaled font is underlined or struck out
   quint32 glyphOf_[256] = {};
   qreal advanceOf_[256] = {};
   bool hasGlyph_[256] = {};

@@ -142,6 +142,42 @@ TEST_F(NodeDrawing, BackgroundFontColourAndIndentComeFromTheViewProps) {
   EXPECT_GT(Count(image, Item(d), qRgb(0, 0x80, 0)), 10);
 }
 
+// Underline and strikeout are drawn on unselected rows at every text height, as the view draws
+// them on the selection: a row of blanks shows the two lines alone, across its text, the
+// strikeout above the underline.
+TEST_F(NodeDrawing, UnderlineAndStrikeoutOnEveryRow) {
+  nodes.SetText(d, "        ");
+  // The heights at which ink crosses most of the row's text.
+  auto lines = [this] {
+    const QImage image = Render();
+    const QRect item = Item(d) & image.rect();
+    std::vector<int> ys;
+    for (int y = item.top(); y <= item.bottom(); ++y)
+      if (item.width() - Count(image, QRect(item.left(), y, item.width(), 1), Background()) >= 20)
+        ys.push_back(y);
+    return ys;
+  };
+  for (float s : {0.3f, 0.5f, 0.8f, 1.0f}) {
+    SCOPED_TRACE(testing::Message() << "scale " << s);
+    scale = s;
+    std::vector<int> found[4];  // by style: none, underline, strikeout, both
+    for (int style : {0, int(fsUnderline), int(fsStrikeOut), fsUnderline | fsStrikeOut}) {
+      TTreeViewProps v = nodes.ViewProps();
+      v.Font.Style = static_cast<uint8_t>(fsBold | style);
+      nodes.SetViewProps(v);
+      found[style / fsUnderline] = lines();
+    }
+    const std::vector<int>&none = found[0], &under = found[1], &strike = found[2], &both = found[3];
+    EXPECT_TRUE(none.empty());
+    ASSERT_FALSE(under.empty());
+    ASSERT_FALSE(strike.empty());
+    EXPECT_LT(strike.back(), under.front());
+    std::vector<int> each = strike;
+    each.insert(each.end(), under.begin(), under.end());
+    EXPECT_EQ(both, each);
+  }
+}
+
 // UTF-8 rows: a rule made of UTF-8 bytes paints its characters, a rule that cuts a character in
 // two does not break the row, and bytes that are not UTF-8 show marked, selected or not.
 TEST_F(NodeDrawing, Utf8RowsArePaintedAsCharacters) {

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QFontDatabase>
 #include <QFontDialog>
@@ -11,6 +13,7 @@
 #include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
@@ -72,7 +75,6 @@ class ViewMenu : public MainWindowFixture {
     w.N46->trigger();
     return shown;
   }
-
 };
 
 TEST_F(ViewMenu, TogglesKeepTheirMarkAndTheirPropertyEqual) {
@@ -137,6 +139,25 @@ TEST_F(ViewMenu, StatusAndToolBarsHideAndTheTreeWidens) {
   toggle(w.N37);
   EXPECT_TRUE(w.StatusBar1->isVisible());
   EXPECT_EQ(w.TreeView1->height(), low);
+}
+
+// A right click on the empty part of the tool bar, the menu bar or the status bar opens no menu of
+// Qt's own: its one unnamed item hid the tool bar behind the back of "&Инструменты"'s mark.
+TEST_F(ViewMenu, BarsOpenNoMenuOfTheirOwn) {
+  QCoreApplication::processEvents();
+  for (QWidget* bar : {static_cast<QWidget*>(w.ToolBar1), static_cast<QWidget*>(w.MainMenu1),
+                       static_cast<QWidget*>(w.StatusBar1)}) {
+    SCOPED_TRACE(bar->metaObject()->className());
+    const QPoint empty(bar->width() - 3, bar->height() - 3);
+    QWidget* under = bar->childAt(empty) ? bar->childAt(empty) : bar;
+    const QPoint at = under->mapFrom(bar, empty);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, under->mapToGlobal(at));
+    QCoreApplication::sendEvent(under, &click);
+    QWidget* menu = QApplication::activePopupWidget();
+    EXPECT_EQ(menu, nullptr);
+    if (menu) menu->close();
+  }
+  EXPECT_TRUE(w.ToolBar1->isVisible());
 }
 
 TEST_F(ViewMenu, LinesButtonsAndRootLinesSwitchOffOnScreen) {
