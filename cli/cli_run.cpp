@@ -16,6 +16,7 @@
 #include "analysis/tree_builder.h"
 #include "image/tree_image.h"
 #include "platform/file_writer.h"
+#include "platform/hex_text.h"
 #include "platform/menu_entries.h"
 #include "platform/tree_nodes.h"
 #include "syntax/parse.h"
@@ -233,7 +234,9 @@ TTreeNode* LoadSourceOrSay(TParse& parse, const TCliOptions& o, TTreeNodes& node
 }
 
 // The tree, one node a line: two blanks a level, or LEVEL<TAB>TEXT.
-int PrintOutline(TTreeNodes& nodes, bool tsv, TCliIo& io) {
+// rawTexts: texts that may hold control bytes (an image's, not a load's): they are escaped, so
+// that each node stays one line and nothing reaches the terminal as a control sequence.
+int PrintOutline(TTreeNodes& nodes, bool tsv, TCliIo& io, bool rawTexts = false) {
   std::string line, scratch;
   for (uint32_t i = 0; i < nodes.Count(); ++i) {
     const TTreeNode* n = nodes.At(i);
@@ -243,7 +246,9 @@ int PrintOutline(TTreeNodes& nodes, bool tsv, TCliIo& io) {
     else
       line.append(size_t(n->Level()) * 2, ' ');
     // A source root's text is its file name, raw; escaped as line texts are, it stays one line.
-    line += n->Level() == 0 ? EscapedView(n->Text(), scratch) : n->Text();
+    line += n->Level() == 0 ? EscapedView(n->Text(), scratch)
+            : rawTexts      ? ControlEscaped(n->Text(), scratch)
+                            : n->Text();
     line += '\n';
     io.Out << line;
   }
@@ -253,8 +258,7 @@ int PrintOutline(TTreeNodes& nodes, bool tsv, TCliIo& io) {
 
 // Loads the syntax file, then every source, as the window does; false (with the message out) at
 // the first failure.
-bool LoadSources(const TCliOptions& o, TTreeNodes& nodes, TMenuEntryList& sourceList,
-                 TCliIo& io) {
+bool LoadSources(const TCliOptions& o, TTreeNodes& nodes, TMenuEntryList& sourceList, TCliIo& io) {
   TParse parse;
   if (!LoadSyntaxOrSay(parse, o.SyntaxFile, io)) return false;
   for (const std::string& file : o.Files)
@@ -298,7 +302,9 @@ int ImageDump(const TCliOptions& o, TCliIo& io) {
                             ? "(" + std::to_string(image.NodeCount) + " nodes, " +
                                   std::to_string(p.Value.Block.size()) + " bytes)"
                             : ImageValueText(p.Value);
-    io.Out << p.Path << (o.Tsv ? "\t" : " = ") << value << '\n';
+    std::string path, shown;
+    io.Out << ControlEscaped(p.Path, path) << (o.Tsv ? "\t" : " = ") << ControlEscaped(value, shown)
+           << '\n';
   }
   TTreeNodes nodes;
   TMenuEntryList sourceList;
@@ -307,7 +313,7 @@ int ImageDump(const TCliOptions& o, TCliIo& io) {
   } catch (const std::bad_alloc&) {
     return Failed(io, "cannot read image '" + file + "': Out of memory");
   }
-  return PrintOutline(nodes, o.Tsv, io);
+  return PrintOutline(nodes, o.Tsv, io, true);
 }
 
 int Reindent(const TCliOptions& o, TCliIo& io) {

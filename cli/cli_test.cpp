@@ -10,6 +10,7 @@
 
 #include "cli/cli_options.h"
 #include "cli/cli_run.h"
+#include "image/tree_image.h"
 #include "syntax/syntax_text.h"
 #include "tests/syntax_fixture.h"
 
@@ -607,6 +608,30 @@ TEST_F(CliSourceTest, EndlessStreamStopsAtTheBound) {
   EXPECT_EQ(err.str(),
             "ramulix-cli: cannot load source '/dev/zero': the stream is longer than 3145728 "
             "bytes, the most that can be held in memory\n");
+}
+
+// An image is outside input: control bytes of its node texts and of its property values (a font
+// name with a line break and an escape sequence) are printed escaped, so that every node and
+// every property stays one line and nothing reaches the terminal raw.
+TEST_F(CliSourceTest, ImageDumpEscapesControlBytes) {
+  TTreeNodes nodes;
+  TTreeNode* root = nodes.AddChild(nullptr, "r.c");
+  nodes.AddChild(root, "a\nb\x1B[31m");
+  TTreeViewProps props;
+  props.Font.Name = "Mono\nTop = 9\x1B]0;x\x07";
+  const std::string image = Path("raw.sve");
+  ASSERT_TRUE(SaveTreeImage(nodes, props, image).ok());
+  for (bool tsv : {false, true}) {
+    TRun dump = RunCliLine(tsv ? std::vector<std::string>{"image-dump", "--tsv", image}
+                               : std::vector<std::string>{"image-dump", image});
+    ASSERT_EQ(dump.code, 0) << dump.err;
+    EXPECT_EQ(std::count_if(dump.out.begin(), dump.out.end(),
+                            [](char c) { return uint8_t(c) < 0x20 && c != '\n' && c != '\t'; }),
+              0);
+    EXPECT_NE(dump.out.find("Mono\\x0ATop = 9\\x1B]0;x\\x07"), std::string::npos) << dump.out;
+    EXPECT_NE(dump.out.find("a\\x0Ab\\x1B[31m\n"), std::string::npos) << dump.out;
+    EXPECT_EQ(dump.out.find("\nTop = 9"), std::string::npos) << "no forged line";
+  }
 }
 
 // Memory running out in the middle of a load: one line, exit 1, the -o target as it was.

@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "platform/ascii_text.h"
+#include "platform/hex_text.h"
 #include "platform/view_values.h"
 
 namespace {
@@ -191,10 +192,11 @@ bool ReadImageValue(TStreamReader& r, TImageValue& v) {
 
 std::string PropertyErrorText(std::string_view objectName, std::string_view path,
                               std::string_view reason) {
-  std::string s = "Error reading ";
-  s += objectName;
+  // Names and paths come from the file: their control bytes must not reach a message raw.
+  std::string s = "Error reading ", scratch;
+  s += ControlEscaped(objectName, scratch);
   if (!objectName.empty()) s += '.';
-  s += path;
+  s += ControlEscaped(path, scratch);  // s holds a copy of the first by now
   s += ": ";
   s += reason;
   return s;

@@ -19,3 +19,23 @@ uint16_t HexTextToBytes(const char* text, uint8_t* out, uint16_t count) {
   }
   return uint16_t(i);
 }
+
+std::string_view ControlEscaped(std::string_view text, std::string& scratch) {
+  auto control = [](char c) { return uint8_t(c) < 0x20 || uint8_t(c) == 0x7F; };
+  size_t i = 0;
+  while (i < text.size() && !control(text[i])) ++i;
+  if (i == text.size()) return text;
+  static const char kDigits[] = "0123456789ABCDEF";
+  scratch.assign(text.substr(0, i));
+  for (; i < text.size(); ++i) {
+    const auto c = uint8_t(text[i]);
+    if (!control(text[i])) {
+      scratch += char(c);
+      continue;
+    }
+    scratch += "\\x";
+    scratch += kDigits[c >> 4];
+    scratch += kDigits[c & 15];
+  }
+  return scratch;
+}

@@ -471,7 +471,10 @@ void PrintColor(uint32_t color, std::string& out) {
 }  // namespace
 
 std::string FormatSyntaxTextError(const TSyntaxTextError& e) {
-  return e.File + ":" + std::to_string(e.Line) + ":" + std::to_string(e.Column) + ": " + e.Message;
+  // The message quotes words of the rule text: their control bytes go out escaped.
+  std::string file, message;
+  return std::string(ControlEscaped(e.File, file)) + ":" + std::to_string(e.Line) + ":" +
+         std::to_string(e.Column) + ": " + std::string(ControlEscaped(e.Message, message));
 }
 
 TSyntaxTextResult ParseSyntaxText(std::string_view text, std::string_view fileName) {

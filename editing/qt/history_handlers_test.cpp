@@ -169,7 +169,9 @@ TEST_F(HistoryHandlers, DuplicateAndItsDropAreOneStep) {
   EXPECT_EQ(State(), before);
 }
 
-TEST_F(HistoryHandlers, LoadingAnImageOrASyntaxClearsTheHistory) {
+// An image replaces every node: the steps before it name nothing any more. A syntax file changes
+// no node, whether it loads or not: the steps stay.
+TEST_F(HistoryHandlers, LoadingAnImageClearsTheHistoryASyntaxKeepsIt) {
   std::string image = Path("one.sve");
   ASSERT_TRUE(SaveTreeImage(w.Nodes, w.Nodes.ViewProps(), image));
   std::string bytes;
@@ -178,9 +180,12 @@ TEST_F(HistoryHandlers, LoadingAnImageOrASyntaxClearsTheHistory) {
   const struct {
     const char* name;
     std::function<void()> load;
+    bool clears;
   } cases[] = {
-      {"image", [&] { w.OpenDialog2.FileName = image, w.N49Click(nullptr); }},
-      {"syntax", [&] { w.OpenDialog1.FileName = syntax, w.N4Click(nullptr); }},
+      {"image", [&] { w.OpenDialog2.FileName = image, w.N49Click(nullptr); }, true},
+      {"syntax", [&] { w.OpenDialog1.FileName = syntax, w.N4Click(nullptr); }, false},
+      {"missing syntax", [&] { w.OpenDialog1.FileName = Path("none.sss"), w.N4Click(nullptr); },
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -188,10 +193,10 @@ TEST_F(HistoryHandlers, LoadingAnImageOrASyntaxClearsTheHistory) {
     ASSERT_TRUE(w.N54->isEnabled());
     w.SetStatusText(QString());
     c.load();
-    EXPECT_FALSE(w.N54->isEnabled());
+    EXPECT_EQ(w.N54->isEnabled(), !c.clears);
     EXPECT_FALSE(w.N55->isEnabled());
-    EXPECT_EQ(w.N54->text(), "&Отменить");
-    EXPECT_EQ(w.StatusText(), "История отмен очищена");
+    EXPECT_EQ(w.N54->text(), c.clears ? "&Отменить" : "&Отменить: создание источника");
+    EXPECT_EQ(w.StatusText(), c.clears ? "История отмен очищена" : "");
   }
 }
 

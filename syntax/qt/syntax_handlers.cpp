@@ -24,7 +24,6 @@ void TRamulixcn::N4Click(QObject* Sender) {
     // Other failures stay silent; this one is told, as for a source.
     ReportNotRegular(OpenDialog1.FileName);
   }
-  TreeView1->viewport()->update();  // the colours come from the rules
-  // Other rules: steps taken under the old ones are not taken back under these.
-  if (History.Clear()) SetStatusText(QString::fromUtf8(kHistoryClearedText.data()));
+  // The colours come from the rules. No node changes: the undo history stays as it is.
+  TreeView1->viewport()->update();
 }
