@@ -20,6 +20,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <exception>
+#include <utility>
 
 #include "editing/entry_holder.h"
 #include "editing/node_commands.h"
@@ -454,7 +455,9 @@ QString TRamulixcn::StatusText() const {
 // --- Hand-off ---
 
 void TRamulixcn::FormActivate() {
-  if (!HandOffReceived && OwnHandOffText) SendHandOff(*OwnHandOffText);
+  // Sent once: hand-offs queue, and a second activation before the first is taken apart would
+  // load every name twice.
+  if (!HandOffReceived && OwnHandOffText) SendHandOff(*std::exchange(OwnHandOffText, std::nullopt));
 }
 
 void TRamulixcn::RestoreAndRaise() {

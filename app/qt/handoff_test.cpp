@@ -133,6 +133,15 @@ TEST_F(HandOffTest, FirstActivationHandsTheOwnCommandLineOnce) {
   QCoreApplication::sendPostedEvents(&w);
   EXPECT_EQ(w.Parse.RuleCount, 0);
   EXPECT_TRUE(w.Edit1.Empty());
+
+  // Two activations before the first hand-off is taken apart (a start-up timer and the window
+  // manager's activation): the sources still load once.
+  TRamulixcn second;
+  second.OwnHandOffText = Dir() + "|a.sss b.cpp ";
+  second.FormActivate();
+  second.FormActivate();
+  QCoreApplication::sendPostedEvents(&second);
+  EXPECT_EQ(second.Nodes.RootCount(), 1u);
 }
 
 // A hand-off that arrives while a load waits in its "!!!" question (a nested event loop) waits
