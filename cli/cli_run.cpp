@@ -295,17 +295,25 @@ int ImageDump(const TCliOptions& o, TCliIo& io) {
   const std::string& file = o.Files[0];
   TByteBuffer bytes;
   TTreeImage image;
-  TStatus s = ReadTreeImageFile(file, TTreeViewProps(), bytes, image);
+  // Each entry as it is read, into text that goes out once the whole file has checked. A node
+  // block's count is known only then: the places where it goes are kept.
+  std::string lines, path, shown;
+  std::vector<size_t> countsAt;
+  TStatus s = ReadTreeImageFile(file, TTreeViewProps(), bytes, image, [&](const TImageProperty& p) {
+    ((lines += ControlEscaped(p.Path, path)) += o.Tsv ? "\t" : " = ");
+    if (p.Value.Tag == vaBinary) {
+      lines += '(';
+      countsAt.push_back(lines.size());
+      (lines += " nodes, " + std::to_string(p.Value.Block.size())) += " bytes)";
+    } else {
+      lines += ControlEscaped(ImageValueText(p.Value), shown);
+    }
+    lines += '\n';
+  });
   if (!s) return Failed(io, "cannot read image '" + file + "': " + s.Reason());
-  for (const TImageProperty& p : image.Properties) {
-    std::string value = p.Value.Tag == vaBinary
-                            ? "(" + std::to_string(image.NodeCount) + " nodes, " +
-                                  std::to_string(p.Value.Block.size()) + " bytes)"
-                            : ImageValueText(p.Value);
-    std::string path, shown;
-    io.Out << ControlEscaped(p.Path, path) << (o.Tsv ? "\t" : " = ") << ControlEscaped(value, shown)
-           << '\n';
-  }
+  for (auto at = countsAt.rbegin(); at != countsAt.rend(); ++at)
+    lines.insert(*at, std::to_string(image.NodeCount));
+  io.Out << lines;
   TTreeNodes nodes;
   TMenuEntryList sourceList;
   try {

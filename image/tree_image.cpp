@@ -157,7 +157,8 @@ TStatus SaveTreeImage(TTreeNodes& nodes, const TTreeViewProps& props, const std:
   return file.Commit();
 }
 
-TStatus ParseTreeImage(std::string_view bytes, const TTreeViewProps& start, TTreeImage& image) {
+TStatus ParseTreeImage(std::string_view bytes, const TTreeViewProps& start, TTreeImage& image,
+                       const TPropertySink& each) {
   image = TTreeImage();
   image.Props = start;
   TStreamReader r(bytes);
@@ -178,13 +179,14 @@ TStatus ParseTreeImage(std::string_view bytes, const TTreeViewProps& start, TTre
   image.ObjectName = r.ShortString();
   if (!r.Ok()) return ReadError();
   image.Props.Name = std::string(image.ObjectName);
-  // The properties, up to the empty path that ends them. Each entry takes at least two bytes,
-  // so the list cannot outgrow the file.
+  // The properties, up to the empty path that ends them, each applied as it comes into the one
+  // record that is read into.
+  TImageProperty p;
   for (;;) {
     std::string_view path = r.ShortString();
     if (!r.Ok()) return ReadError();
     if (path.empty()) break;
-    TImageProperty p{path, {}};
+    p.Path = path;
     bool known = ReadImageValue(r, p.Value);
     if (!r.Ok()) return ReadError();
     if (!known)
@@ -195,7 +197,7 @@ TStatus ParseTreeImage(std::string_view bytes, const TTreeViewProps& start, TTre
       image.NodeBlock = p.Value.Block;
       image.HasNodeBlock = true;
     }
-    image.Properties.push_back(std::move(p));
+    if (each) each(p);
   }
   // The view has no child objects: their list is empty.
   uint8_t end = r.Byte();
@@ -254,11 +256,11 @@ void PutTreeImage(const TTreeImage& image, TTreeNodes& nodes, TMenuEntryList& so
 }
 
 TStatus ReadTreeImageFile(const std::string& fileName, const TTreeViewProps& start,
-                          TByteBuffer& bytes, TTreeImage& image) {
+                          TByteBuffer& bytes, TTreeImage& image, const TPropertySink& each) {
   TStatus s = ReadWholeFile(fileName, kMaxImageFile, bytes);
   if (s.Kind() == TStatusKind::skTooLarge) return FormatError();
   if (!s) return s;
-  return ParseTreeImage(bytes.View(), start, image);
+  return ParseTreeImage(bytes.View(), start, image, each);
 }
 
 TStatus LoadTreeImageBytes(std::string_view bytes, TTreeNodes& nodes, TMenuEntryList& sourceList) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,12 +35,13 @@ TStatus BuildTreeImage(TTreeNodes& nodes, const TTreeViewProps& props, TByteBuff
 // Either way an existing file is as it was (unless the writer had to write it in place).
 TStatus SaveTreeImage(TTreeNodes& nodes, const TTreeViewProps& props, const std::string& fileName);
 
-// What a checked image holds. Views point into the bytes that were parsed.
+// What a checked image holds. Views point into the bytes that were parsed. The property entries
+// themselves are not kept: each is applied as it is read (a later entry of a path overrides an
+// earlier one), so that memory beyond the file stays the same however many entries it has.
 struct TTreeImage {
   std::string_view ClassName, ObjectName;
-  std::vector<TImageProperty> Properties;  // in file order
-  TTreeViewProps Props;                    // the starting props with every property applied
-  bool HasNodeBlock = false;               // the file has "Items.Data"
+  TTreeViewProps Props;       // the starting props with every property applied
+  bool HasNodeBlock = false;  // the file has "Items.Data"
   std::string_view NodeBlock;
   uint32_t NodeCount = 0;
 };
@@ -49,7 +51,11 @@ struct TTreeImage {
 // walked without recursion. skBadFormat on failure, the reason in the platform's words
 // ("Invalid stream format", "Stream read error", "Error reading TreeView1.Indent: Invalid
 // property value"); skTooLarge for a tree deeper than a node's level can count.
-TStatus ParseTreeImage(std::string_view bytes, const TTreeViewProps& start, TTreeImage& image);
+// each, when given, sees every property entry in file order as it is read (views into bytes,
+// valid during the call).
+using TPropertySink = std::function<void(const TImageProperty& property)>;
+TStatus ParseTreeImage(std::string_view bytes, const TTreeViewProps& start, TTreeImage& image,
+                       const TPropertySink& each = {});
 
 // Puts a checked image into the tree: every menu entry held in a data slot is released, every
 // node goes, the image's nodes come in (collapsed, empty data slots), the first node is selected
@@ -68,7 +74,7 @@ TStatus LoadTreeImageBytes(std::string_view bytes, TTreeNodes& nodes, TMenuEntry
 
 // Reading without loading, keeping the read bytes and the parsed image for the caller (the dump).
 TStatus ReadTreeImageFile(const std::string& fileName, const TTreeViewProps& start,
-                          TByteBuffer& bytes, TTreeImage& image);
+                          TByteBuffer& bytes, TTreeImage& image, const TPropertySink& each = {});
 
 // The window's message for a failed load or save, in the platform's words: "Cannot open file
 // %s", "Cannot create file %s", "Stream write error", "Stream read error", or the format's

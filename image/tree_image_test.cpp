@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -39,9 +41,10 @@ std::string Image(TTreeNodes& nodes) {
 
 std::vector<std::string> Paths(std::string_view bytes) {
   TTreeImage image;
-  EXPECT_TRUE(ParseTreeImage(bytes, {}, image).ok());
   std::vector<std::string> paths;
-  for (const TImageProperty& p : image.Properties) paths.emplace_back(p.Path);
+  EXPECT_TRUE(ParseTreeImage(bytes, {}, image, [&](const TImageProperty& p) {
+                paths.emplace_back(p.Path);
+              }).ok());
   return paths;
 }
 
@@ -109,6 +112,42 @@ TEST_F(TreeImageTest, WorkedExampleComesOutByteForByte) {
   EXPECT_EQ(other.ViewProps(), TTreeViewProps());
   ASSERT_EQ(otherSources.Count(), 1u);
   EXPECT_EQ(other.Root(0)->Data(), otherSources.At(0));
+}
+
+// Property entries are applied as they are read, never gathered: an image of millions of
+// entries (here "Top = 0" over and over, 30 MB) takes no memory beyond its bytes, the last
+// entry of a path wins, and the image-dump sees every entry in order.
+TEST_F(TreeImageTest, ManyPropertyEntriesTakeNoMemoryBeyondTheFile) {
+  TTreeNodes nodes;
+  BuildTree(nodes, "r{a}");
+  const std::string image = Image(nodes);
+  const size_t top = image.find("\x03Top");
+  ASSERT_NE(top, std::string::npos);
+  std::string entries;
+  for (int i = 0; i < 5000000; ++i) entries.append("\x03Top\x02", 5) += char(i % 100);
+  const std::string big = image.substr(0, top) + entries + image.substr(top);
+  size_t seen = 0;
+  TTreeImage parsed;
+  ASSERT_TRUE(ParseTreeImage(big, {}, parsed, [&](const TImageProperty&) { ++seen; }).ok());
+  EXPECT_GT(seen, 5000000u);
+  EXPECT_EQ(parsed.Props.Top, 0) << "the file's own Top comes last";
+  // Gathered as records, the entries would take about 80 bytes each: 400 MB. (The address
+  // sanitizer's own mappings would not fit such a limit.)
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  return;
+#endif
+#endif
+  const pid_t child = ::fork();
+  if (child == 0) {
+    rlimit limit{size_t{300} << 20, size_t{300} << 20};
+    ::setrlimit(RLIMIT_DATA, &limit);
+    TTreeImage again;
+    ::_exit(ParseTreeImage(big, {}, again).ok() ? 0 : 1);
+  }
+  int status = -1;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 TEST_F(TreeImageTest, PropertyOrderAndConditions) {

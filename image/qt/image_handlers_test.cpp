@@ -77,13 +77,8 @@ TEST_F(ImageCommands, SaveAndLoadBringBackEverySource) {
   TByteBuffer bytes;
   TTreeImage image;
   ASSERT_TRUE(ReadTreeImageFile(path, {}, bytes, image).ok());
-  for (const TImageProperty& p : image.Properties) {
-    if (p.Path == "Width") {
-      EXPECT_EQ(p.Value.Int, w.TreeView1->width());
-    } else if (p.Path == "Height") {
-      EXPECT_EQ(p.Value.Int, w.TreeView1->height());
-    }
-  }
+  EXPECT_EQ(image.Props.Width, w.TreeView1->width());
+  EXPECT_EQ(image.Props.Height, w.TreeView1->height());
 
   // Loaded over the tree it was saved from: everything is replaced.
   w.OpenDialog2.ExecuteHook = [&](TFileDialog& d) {
