@@ -131,6 +131,9 @@ class TRamulixcn : public QMainWindow {
   // Command number of a menu item (0 for none), as WMCommand takes it.
   static int CommandOf(QAction* item);
   void MItem(QObject* Sender);
+  // The entries of "&Окна" and "&Закладки" come into their menus as these open; this puts them in
+  // now, for a reader of the menus' actions.
+  void SyncEntryMenus();
   void N3Click(QObject* Sender);
   void N31Click(QObject* Sender);
   void N34Click(QObject* Sender);
