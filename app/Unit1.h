@@ -198,6 +198,9 @@ class TRamulixcn : public QMainWindow {
   void N22Click(QObject* Sender);
   void ReplaceDialog1Find(QObject* Sender);
   void ReplaceDialog1Replace(QObject* Sender);
+  // Moves the find dialog off the selected row (below it, above it, or beside the window, as the
+  // screen allows): always when place, else only when the dialog covers the row.
+  void KeepReplaceDialogOffSelection(bool place);
   // --- Bookmarks (editing/qt/bookmark_handlers.cpp) ---
   void N51Click(QObject* Sender);
   void N43Click(QObject* Sender);
@@ -246,5 +249,6 @@ class TRamulixcn : public QMainWindow {
   TCommandQueue Commands;
   TSettings ownSettings_;
   std::unique_ptr<TEntryMirror> sourceMirror_, bookmarkMirror_;
-  std::vector<QMenu*> barMenus_;  // the designer's bar order: N2, N1, N26, N42, N38
+  std::vector<QMenu*> barMenus_;      // the designer's bar order: N2, N1, N26, N42, N38
+  bool replaceDialogPlaced_ = false;  // ReplaceDialog1 has had its first place
 };
