@@ -1,6 +1,8 @@
-// An image of many sources loaded into the main window, as "О&браз" "&Загрузка" does: the tree
-// and one "&Окна" entry per source. The window holds the same image when each load starts, so
-// the old entries go as the new ones come.
+// Many menu entries coming and going in the main window: an image of many sources loaded as
+// "О&браз" "&Загрузка" does (the tree and one "&Окна" entry per source; the window holds the same
+// image when each load starts, so the old entries go as the new ones come), and "&Листья" of a
+// branch of many bookmarked leaves with its undo, which takes the "&Закладки" entries away and
+// brings them back.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -10,6 +12,7 @@
 #include "app/Unit1.h"
 #include "bench/qt_bench_main.h"
 #include "image/tree_image.h"
+#include "platform/menu_entries.h"
 
 namespace {
 
@@ -38,8 +41,28 @@ void BM_LoadImageOfSources(benchmark::State& state) {
   state.counters["sources"] = double(w.SourceList.Count());
 }
 
+void BM_DeleteAndRestoreBookmarkedLeaves(benchmark::State& state) {
+  TRamulixcn w;
+  TTreeNode* root = w.Nodes.AddChild(nullptr, "/src/leaves.c");
+  AddSourceListEntry(w.SourceList, root);
+  for (int64_t i = 0; i < state.range(0); ++i)
+    w.Nodes.AddChild(root, "leaf")->SetData(w.Bookmarks.Append("&leaf"));
+  w.Nodes.Select(root);
+  for (auto _ : state) {
+    w.N14Click(nullptr);
+    w.N54Click(nullptr);
+    QCoreApplication::sendPostedEvents();
+  }
+  state.counters["bookmarks"] = double(w.Bookmarks.Count());
+}
+
 }  // namespace
 
+BENCHMARK(BM_DeleteAndRestoreBookmarkedLeaves)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
 BENCHMARK(BM_LoadImageOfSources)
     ->Arg(10000)
     ->Arg(100000)
