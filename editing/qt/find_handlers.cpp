@@ -3,6 +3,7 @@
 // into view; a changed text repaints its row).
 #include <QGuiApplication>
 #include <QScreen>
+#include <algorithm>
 #include <new>
 
 #include "app/Unit1.h"
@@ -36,7 +37,7 @@ void TRamulixcn::KeepReplaceDialogOffSelection(bool place) {
   if (row.isEmpty()) return;
   QDialog* d = ReplaceDialog1;
   if (!d->isVisible() && !replaceDialogPlaced_) d->adjustSize();
-  QRect frame = d->frameGeometry();
+  const QRect frame = d->frameGeometry();
   if (!place && !frame.intersects(row)) return;
   QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
   const QRect room = s ? s->availableGeometry() : QRect(row.topLeft(), QSize(1 << 15, 1 << 15));
