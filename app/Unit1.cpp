@@ -68,41 +68,63 @@ constexpr TShortCut F(int n) {
 }  // namespace
 
 // Keeps a real menu in step with a core entry list: entry i is the i-th action after `after`.
+// The actions are made when the menu opens (or Sync is called), not as entries come: Qt adds an
+// action to a widget by scanning all the widget's actions, so a load of many sources that added
+// each entry at once took time quadratic in their number.
 class TRamulixcn::TEntryMirror : public TMenuEntryObserver {
  public:
   TEntryMirror(TRamulixcn* form, TMenuEntryList* list, QMenu* menu, QAction* after)
       : form_(form), list_(list), menu_(menu), after_(after) {
     list_->SetObserver(this);
+    QObject::connect(menu_, &QMenu::aboutToShow, form_, [this] { Sync(); });
   }
   ~TEntryMirror() override { list_->SetObserver(nullptr); }
 
-  void EntryAdded(TMenuEntryList*, size_t index) override {
-    TMenuEntry* e = list_->At(index);
-    auto* a = new QAction(ShownQString(e->Caption), menu_);
-    a->setObjectName(QString::fromStdString(e->Name));
-    a->setProperty("MenuEntry", QVariant::fromValue(static_cast<void*>(e)));
-    QObject::connect(a, &QAction::triggered, form_, [f = form_, a = QPointer<QAction>(a)] {
-      f->RunCommand(a->text(), [f, a] {
-        if (a) f->MItem(a);  // the entry may have gone while the command waited
-      });
-    });
+  void EntryAdded(TMenuEntryList*, size_t) override { Stale(); }
+  void EntryRemoved(TMenuEntryList*, size_t) override { Stale(); }
+
+  // Makes the menu's actions those of the list's entries, in list order.
+  void Sync() {
+    if (!stale_) return;
+    stale_ = false;
+    while (!actions_.empty()) {
+      delete actions_.back();
+      actions_.pop_back();
+    }
+    actions_.reserve(list_->Count());
     QList<QAction*> all = menu_->actions();
-    qsizetype at = all.indexOf(after_) + 1 + static_cast<qsizetype>(index);
-    menu_->insertAction(at < all.size() ? all[at] : nullptr, a);
-    actions_.insert(actions_.begin() + static_cast<ptrdiff_t>(index), a);
-  }
-  void EntryRemoved(TMenuEntryList*, size_t index) override {
-    if (index >= actions_.size()) return;
-    delete actions_[index];
-    actions_.erase(actions_.begin() + static_cast<ptrdiff_t>(index));
+    qsizetype at = all.indexOf(after_) + 1;
+    QAction* before = at < all.size() ? all[at] : nullptr;
+    all = {};  // a second holder would make each insertion copy the menu's list
+    for (size_t i = 0; i < list_->Count(); ++i) {
+      TMenuEntry* e = list_->At(i);
+      auto* a = new QAction(ShownQString(e->Caption), menu_);
+      a->setObjectName(QString::fromStdString(e->Name));
+      a->setProperty("MenuEntry", QVariant::fromValue(static_cast<void*>(e)));
+      QObject::connect(a, &QAction::triggered, form_, [f = form_, a = QPointer<QAction>(a)] {
+        f->RunCommand(a->text(), [f, a] {
+          if (a) f->MItem(a);  // the entry may have gone while the command waited
+        });
+      });
+      menu_->insertAction(before, a);
+      actions_.push_back(a);
+    }
   }
 
  private:
+  // The entries changed: the actions shown so far no longer reach any entry, as some may be gone.
+  void Stale() {
+    if (stale_) return;
+    stale_ = true;
+    for (QAction* a : actions_) a->setProperty("MenuEntry", QVariant::fromValue<void*>(nullptr));
+  }
+
   TRamulixcn* form_;
   TMenuEntryList* list_;
   QMenu* menu_;
   QAction* after_;
   std::vector<QAction*> actions_;
+  bool stale_ = false;
 };
 
 TRamulixcn::TRamulixcn(TSettings* settings, QWidget* parent)
@@ -416,7 +438,14 @@ bool TRamulixcn::WMCommand(uintptr_t wParam, intptr_t lParam) {
 void TRamulixcn::MItem(QObject* Sender) {
   auto* item = qobject_cast<QAction*>(Sender);
   if (!item) return;
-  SelectEntryHolder(Nodes, static_cast<TMenuEntry*>(item->property("MenuEntry").value<void*>()));
+  // Null on an action whose entry list changed since the menu was filled.
+  if (auto* e = static_cast<TMenuEntry*>(item->property("MenuEntry").value<void*>()))
+    SelectEntryHolder(Nodes, e);
+}
+
+void TRamulixcn::SyncEntryMenus() {
+  sourceMirror_->Sync();
+  bookmarkMirror_->Sync();
 }
 
 void TRamulixcn::N39Click(QObject*) {

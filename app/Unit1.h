@@ -131,6 +131,9 @@ class TRamulixcn : public QMainWindow {
   // Command number of a menu item (0 for none), as WMCommand takes it.
   static int CommandOf(QAction* item);
   void MItem(QObject* Sender);
+  // The entries of "&Окна" and "&Закладки" come into their menus as these open; this puts them in
+  // now, for a reader of the menus' actions.
+  void SyncEntryMenus();
   void N3Click(QObject* Sender);
   void N31Click(QObject* Sender);
   void N34Click(QObject* Sender);
@@ -195,6 +198,9 @@ class TRamulixcn : public QMainWindow {
   void N22Click(QObject* Sender);
   void ReplaceDialog1Find(QObject* Sender);
   void ReplaceDialog1Replace(QObject* Sender);
+  // Moves the find dialog off the selected row (below it, above it, or beside the window, as the
+  // screen allows): always when place, else only when the dialog covers the row.
+  void KeepReplaceDialogOffSelection(bool place);
   // --- Bookmarks (editing/qt/bookmark_handlers.cpp) ---
   void N51Click(QObject* Sender);
   void N43Click(QObject* Sender);
@@ -243,5 +249,6 @@ class TRamulixcn : public QMainWindow {
   TCommandQueue Commands;
   TSettings ownSettings_;
   std::unique_ptr<TEntryMirror> sourceMirror_, bookmarkMirror_;
-  std::vector<QMenu*> barMenus_;  // the designer's bar order: N2, N1, N26, N42, N38
+  std::vector<QMenu*> barMenus_;      // the designer's bar order: N2, N1, N26, N42, N38
+  bool replaceDialogPlaced_ = false;  // ReplaceDialog1 has had its first place
 };

@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -13,6 +14,7 @@
 #include <QTextDocument>
 #include <QToolBar>
 #include <QToolButton>
+#include <functional>
 
 #include "analysis/Unit2.h"
 #include "app/Unit1.h"
@@ -297,6 +299,32 @@ TEST(HelpViewer, ShippedFileHoldsBothKeywords) {
   EXPECT_FALSE(viewer.ShowKeyword(QStringLiteral("Нет такого")));
   EXPECT_TRUE(viewer.Text().contains(QStringLiteral("Нет такого")));
   EXPECT_FALSE(viewer.Load(QStringLiteral("/nonexistent/Ramulix.hlp")));
+}
+
+TEST(HelpViewer, ClosesByItsButtonAndByEscape) {
+  struct {
+    const char* way;
+    std::function<void(THelpViewer&)> close;
+  } cases[] = {
+      {"the close button",
+       [](THelpViewer& v) {
+         ASSERT_NE(v.Buttons(), nullptr);
+         QPushButton* b = v.Buttons()->button(QDialogButtonBox::Close);
+         ASSERT_TRUE(b && b->isVisible());
+         b->click();
+       }},
+      {"Escape", [](THelpViewer& v) { QTest::keyClick(v.TextView(), Qt::Key_Escape); }},
+  };
+  for (const auto& c : cases) {
+    THelpViewer viewer;
+    ASSERT_TRUE(viewer.Load(QCoreApplication::applicationDirPath() + "/Ramulix.hlp"));
+    viewer.ShowKeyword(QStringLiteral("О управлении"));
+    viewer.show();
+    viewer.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&viewer)) << c.way;
+    c.close(viewer);
+    EXPECT_FALSE(viewer.isVisible()) << c.way;
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QPointer>
 
 #include "app/Unit1.h"
 #include "tests/main_window_fixture.h"
@@ -13,8 +14,9 @@ namespace {
 
 class SourceListTest : public MainWindowFixture {
  protected:
-  // The entries after the separator of a menu.
+  // The entries after the separator of a menu, as it shows them when it opens.
   QList<QAction*> EntriesAfter(QAction* item, QAction* separator) {
+    emit item->menu()->aboutToShow();
     QList<QAction*> all = item->menu()->actions();
     return all.mid(all.indexOf(separator) + 1);
   }
@@ -83,6 +85,22 @@ TEST_F(SourceListTest, MItemIgnoresWhatIsNotAHeldEntry) {
   EntriesAfter(w.N38, w.N40).last()->trigger();
   EXPECT_EQ(w.SourceList.IndexOf(orphan), 0);
   EXPECT_EQ(w.Nodes.Selected(), w.Nodes.At(1));
+}
+
+// An action shown before its list changed (the menu not opened since) reaches no entry, not
+// even one that has gone.
+TEST_F(SourceListTest, EntryShownBeforeItsListChangedSelectsNothing) {
+  BuildTree(w.Nodes, "a b");
+  for (uint32_t i = 0; i < 2; ++i) AddSourceListEntry(w.SourceList, w.Nodes.Root(i));
+  w.Nodes.Select(w.Nodes.Root(0));
+  QPointer<QAction> shown = EntriesAfter(w.N38, w.N40).last();
+  ReleaseEntry(w.Nodes.Root(1)->Data());
+  w.Nodes.Root(1)->SetData(nullptr);
+  ASSERT_TRUE(shown);
+  shown->trigger();
+  EXPECT_EQ(w.Nodes.Selected(), w.Nodes.Root(0));
+  EXPECT_EQ(Captions(EntriesAfter(w.N38, w.N40)), QStringList{"a"});
+  EXPECT_FALSE(shown);  // the next opening made the menu afresh
 }
 
 TEST_F(SourceListTest, WholeTreeExpandAndCollapseSelectTheFirstNode) {

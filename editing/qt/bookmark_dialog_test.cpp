@@ -58,6 +58,7 @@ class BookmarkDialog : public testing::Test {
   }
 
   QList<QAction*> MenuEntries() {
+    w.SyncEntryMenus();
     QList<QAction*> all = w.N42->menu()->actions();
     return all.mid(all.indexOf(w.N44) + 1);
   }

@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QTest>
 
 #include "app/Unit1.h"
 #include "platform/qt/tree_model.h"
@@ -153,6 +155,50 @@ TEST_F(FindDialog, Utf8FindAndReplaceTexts) {
   EXPECT_FALSE(w.N52->isChecked());
   EXPECT_EQ(CurrentTextMode(), TTextMode::Cp1251);
   EXPECT_EQ(Selected(), "// \xD0\xBE\xD0\xBA\xE4\xB8\xAD") << "bytes stay bytes";
+}
+
+// Wherever the window stands, the dialog leaves the selected row in sight as it opens and as each
+// find moves the selection, and it opens again where it was left.
+TEST(FindDialogPlace, StaysOffTheSelectedRowAndKeepsItsPlace) {
+  const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+  const struct {
+    const char* where;
+    QPoint windowAt;
+  } cases[] = {
+      {"top left", room.topLeft()},
+      {"bottom left", room.bottomLeft() - QPoint(0, 300)},
+      {"right", room.topRight() - QPoint(400, -100)},
+  };
+  for (const auto& c : cases) {
+    TRamulixcn w;
+    BuildTree(w.Nodes, "r{a{xa1} b{xa2} c{xa3} d e f g h i j k l m n o p q r2 s t u v w y z}");
+    w.resize(400, 300);
+    w.move(c.windowAt);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w)) << c.where;
+    w.Nodes.Select(w.Nodes.Root(0));
+    auto rowOnScreen = [&w] {
+      QRect item = w.TreeView1->visualRect(w.TreeView1->currentIndex());
+      return QRect(w.TreeView1->viewport()->mapToGlobal(QPoint(0, item.top())),
+                   QSize(w.TreeView1->viewport()->width(), item.height()));
+    };
+    QDialog* d = w.ReplaceDialog1;
+    w.N22->trigger();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(d)) << c.where;
+    EXPECT_FALSE(d->frameGeometry().intersects(rowOnScreen())) << c.where << " at the opening";
+    EXPECT_TRUE(room.contains(d->frameGeometry())) << c.where;
+    d->findChild<QLineEdit*>(QStringLiteral("FindText"))->setText("xa");
+    for (const char* found : {"xa1", "xa2", "xa3"}) {
+      d->findChild<QPushButton*>(QStringLiteral("FindNext"))->click();
+      QApplication::processEvents();
+      ASSERT_EQ(w.Nodes.Selected()->Text(), found) << c.where;
+      EXPECT_FALSE(d->frameGeometry().intersects(rowOnScreen())) << c.where << " " << found;
+    }
+    const QPoint left = d->pos();
+    d->reject();
+    w.N22->trigger();
+    EXPECT_EQ(d->pos(), left) << c.where << ": a second opening keeps the place";
+  }
 }
 
 }  // namespace

@@ -44,6 +44,7 @@ class HistoryHandlers : public TempDirTest {
   // The tree, then the captions after "&Окна"'s separator.
   std::string State() {
     std::string out = DumpTree(w.Nodes) + " |";
+    w.SyncEntryMenus();
     QList<QAction*> items = w.N38->menu()->actions();
     for (qsizetype i = items.indexOf(w.N40) + 1; i < items.size(); ++i)
       out += " " + items[i]->text().toStdString();

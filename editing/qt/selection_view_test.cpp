@@ -194,7 +194,11 @@ TEST_F(SelectionShown, AfterEveryCommandTheViewShowsTheSelection) {
       {"expand the whole tree", "b",
        [this] { Key(Qt::Key_F8, Qt::ShiftModifier | Qt::ControlModifier); }},
       {"collapse the whole tree", "b", [this] { Key(Qt::Key_F8); }},
-      {"a source's entry", "b", [this] { w.N38->menu()->actions().last()->trigger(); }},
+      {"a source's entry", "b",
+       [this] {
+         w.SyncEntryMenus();
+         w.N38->menu()->actions().last()->trigger();
+       }},
       {"modify bookmarks", "a1", [this] { Key(Qt::Key_F11); }},
       // A selected node hidden in a closed branch: by the branch's button, or by an undo that
       // selects it there.

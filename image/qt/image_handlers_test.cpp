@@ -44,8 +44,9 @@ class ImageCommands : public TempDirTest {
   }
 
   // Captions of the actions that follow the separator of a menu (the run-time entries).
-  static QStringList EntriesOf(QAction* menuItem, QAction* separator) {
+  QStringList EntriesOf(QAction* menuItem, QAction* separator) {
     QStringList out;
+    w.SyncEntryMenus();
     QList<QAction*> all = menuItem->menu()->actions();
     for (qsizetype i = all.indexOf(separator) + 1; i < all.size(); ++i) out << all[i]->text();
     return out;
@@ -97,6 +98,7 @@ TEST_F(ImageCommands, SaveAndLoadBringBackEverySource) {
   EXPECT_TRUE(messages.isEmpty());
 
   // A source-list entry of the loaded tree selects its source.
+  w.SyncEntryMenus();
   QList<QAction*> all = w.N38->menu()->actions();
   all.last()->trigger();
   EXPECT_EQ(w.Nodes.Selected(), w.Nodes.Root(2));

@@ -1,5 +1,6 @@
 #include "platform/qt/help_viewer.h"
 
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -7,8 +8,10 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
+#include <QShortcut>
 #include <QStyle>
 #include <QTextBrowser>
+#include <QVBoxLayout>
 
 namespace {
 // Our help file is a few kilobytes; anything much larger is not ours.
@@ -17,13 +20,23 @@ QString gHelpFile;
 }  // namespace
 
 THelpViewer::THelpViewer(QWidget* parent)
-    : QWidget(parent, Qt::Window), list_(new QListWidget(this)), text_(new QTextBrowser(this)) {
+    : QWidget(parent, Qt::Window),
+      list_(new QListWidget(this)),
+      text_(new QTextBrowser(this)),
+      buttons_(new QDialogButtonBox(QDialogButtonBox::Close, this)) {
   setObjectName(QStringLiteral("HelpViewer"));
   setWindowTitle(QStringLiteral("Справка Ramulix"));
   resize(760, 480);
-  auto* layout = new QHBoxLayout(this);
-  layout->addWidget(list_, 0);
-  layout->addWidget(text_, 1);
+  auto* layout = new QVBoxLayout(this);
+  auto* panes = new QHBoxLayout;
+  panes->addWidget(list_, 0);
+  panes->addWidget(text_, 1);
+  layout->addLayout(panes, 1);
+  layout->addWidget(buttons_, 0);
+  connect(buttons_, &QDialogButtonBox::rejected, this, &QWidget::close);
+  // A plain window has no Escape of its own, as a dialog has.
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  connect(escape, &QShortcut::activated, this, &QWidget::close);
   text_->setOpenLinks(false);
   // The file's lines are the layout: keep them, in a fixed font so that columns line up. The
   // window is sized to them (FitToText); only a screen too narrow for a line wraps it.
@@ -63,8 +76,10 @@ void THelpViewer::FitToText() {
   const int listChrome = 2 * list_->frameWidth() + 16;
   list_->setFixedWidth(listWidth + listChrome);
   const QMargins m = layout()->contentsMargins();
-  QSize want(m.left() + m.right() + layout()->spacing() + listWidth + listChrome + widest + chrome,
-             m.top() + m.bottom() + 2 * text_->frameWidth() + fm.lineSpacing() * (lines + 2));
+  const int spacing = layout()->spacing();
+  QSize want(m.left() + m.right() + spacing + listWidth + listChrome + widest + chrome,
+             m.top() + m.bottom() + 2 * text_->frameWidth() + fm.lineSpacing() * (lines + 2) +
+                 spacing + buttons_->sizeHint().height());
   if (QScreen* s = screen()) want = want.boundedTo(s->availableGeometry().size() * 9 / 10);
   resize(want.expandedTo(QSize(480, 320)));
 }

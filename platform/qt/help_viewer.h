@@ -8,6 +8,7 @@
 
 #include "platform/help_file.h"
 
+class QDialogButtonBox;
 class QListWidget;
 class QTextBrowser;
 
@@ -22,6 +23,8 @@ class THelpViewer : public QWidget {
   bool ShowKeyword(const QString& keyword);
   QString Text() const;
   QTextBrowser* TextView() const { return text_; }
+  // The row with the close button below the text; Escape closes the window too.
+  QDialogButtonBox* Buttons() const { return buttons_; }
   const std::vector<THelpTopic>& Topics() const { return topics_; }
 
  private:
@@ -32,6 +35,7 @@ class THelpViewer : public QWidget {
   std::vector<THelpTopic> topics_;
   QListWidget* list_;
   QTextBrowser* text_;
+  QDialogButtonBox* buttons_;
 };
 
 // The help file of the application (set at start-up).
