@@ -77,9 +77,13 @@ TEST_F(ImageCommands, SaveAndLoadBringBackEverySource) {
   // The image carries the view's own size.
   TByteBuffer bytes;
   TTreeImage image;
-  ASSERT_TRUE(ReadTreeImageFile(path, {}, bytes, image).ok());
-  EXPECT_EQ(image.Props.Width, w.TreeView1->width());
-  EXPECT_EQ(image.Props.Height, w.TreeView1->height());
+  int width = -1, height = -1;
+  ASSERT_TRUE(ReadTreeImageFile(path, {}, bytes, image, [&](const TImageProperty& p) {
+                if (p.Path == "Width") width = p.Value.Int;
+                if (p.Path == "Height") height = p.Value.Int;
+              }).ok());
+  EXPECT_EQ(width, w.TreeView1->width());
+  EXPECT_EQ(height, w.TreeView1->height());
 
   // Loaded over the tree it was saved from: everything is replaced.
   w.OpenDialog2.ExecuteHook = [&](TFileDialog& d) {
