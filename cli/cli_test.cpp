@@ -12,23 +12,10 @@
 #include "cli/cli_run.h"
 #include "image/tree_image.h"
 #include "syntax/syntax_text.h"
+#include "tests/address_sanitizer.h"
 #include "tests/syntax_fixture.h"
 
 namespace {
-
-// AddressSanitizer reserves terabytes of address space at start, so a program built with it
-// cannot run under a small address-space limit at all.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
 
 struct TArgsCase {
   std::vector<std::string> args;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/address_sanitizer.h"
 #include "tests/syntax_fixture.h"
 #include "tests/tree_text.h"
 
@@ -133,11 +134,7 @@ TEST_F(TreeImageTest, ManyPropertyEntriesTakeNoMemoryBeyondTheFile) {
   EXPECT_EQ(parsed.Props.Top, 0) << "the file's own Top comes last";
   // Gathered as records, the entries would take about 80 bytes each: 400 MB. (The address
   // sanitizer's own mappings would not fit such a limit.)
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  return;
-#endif
-#endif
+  if (kAddressSanitizer) return;
   const pid_t child = ::fork();
   if (child == 0) {
     rlimit limit{size_t{300} << 20, size_t{300} << 20};

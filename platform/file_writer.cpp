@@ -85,6 +85,20 @@ std::string FolderOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
+// One step along a symbolic link: p becomes the name the link at p points at. 1 when it was
+// followed, 0 when p is no link (or names nothing), -1 with errno set when the link cannot be read.
+int FollowLink(std::string& p) {
+  struct stat st {};
+  if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return 0;
+  std::string link(size_t(st.st_size > 0 ? st.st_size : PATH_MAX), '\0');
+  ssize_t n = ::readlink(p.c_str(), link.data(), link.size());
+  if (n < 0) return -1;
+  if (n == 0) return errno = ENOENT, -1;
+  link.resize(size_t(n));
+  p = link[0] == '/' ? link : FolderOf(p) + "/" + link;
+  return 1;
+}
+
 // The descriptor of this process that path names, through any links (/dev/stdout, /dev/fd/N,
 // /proc/self/fd/N, /proc/<our pid>/fd/N), or -1. Its file has no name of ours to replace.
 int OwnDescriptor(const std::string& path) {
@@ -104,13 +118,7 @@ int OwnDescriptor(const std::string& path) {
         }
       }
     }
-    struct stat st {};
-    if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return -1;
-    std::string link(PATH_MAX, '\0');
-    ssize_t n = ::readlink(p.c_str(), link.data(), link.size());
-    if (n <= 0) return -1;
-    link.resize(size_t(n));
-    p = link[0] == '/' ? link : FolderOf(p) + "/" + link;
+    if (FollowLink(p) != 1) return -1;
   }
   return -1;
 }
@@ -138,17 +146,12 @@ mode_t CurrentUmask() {
 TStatus ResolveLinks(const std::string& path, std::string& resolved) {
   std::string p = path;
   for (int i = 0; i < kMaxLinks; ++i) {
-    struct stat st {};
-    if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+    const int followed = FollowLink(p);
+    if (followed < 0) return TStatus::FromErrno(TStatusKind::skCreateFailed, errno);
+    if (followed == 0) {
       resolved = p;
       return TStatus::Ok();
     }
-    std::string link(size_t(st.st_size > 0 ? st.st_size : PATH_MAX), '\0');
-    ssize_t n = ::readlink(p.c_str(), link.data(), link.size());
-    if (n < 0) return TStatus::FromErrno(TStatusKind::skCreateFailed, errno);
-    link.resize(size_t(n));
-    if (link.empty()) return TStatus::FromErrno(TStatusKind::skCreateFailed, ENOENT);
-    p = link[0] == '/' ? link : FolderOf(p) + "/" + link;
   }
   return TStatus::FromErrno(TStatusKind::skCreateFailed, ELOOP);
 }

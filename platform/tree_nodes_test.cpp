@@ -10,14 +10,9 @@
 #include <stdexcept>
 #include <vector>
 
+#include "tests/address_sanitizer.h"
 #include "tests/big_block_budget.h"
 #include "tests/tree_text.h"
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define RAMULIX_ASAN 1
-#endif
-#endif
 
 namespace {
 
@@ -227,9 +222,7 @@ TEST(TreeNodes, AMovedOpenBranchIsOneNotice) {
 // below what a large reservation would take, a tree still stores well over its first range, and
 // texts stored from views of moved texts come out whole.
 TEST(TreeNodes, TextsGrowWithinALimitOnAddressSpace) {
-#if defined(__SANITIZE_ADDRESS__) || defined(RAMULIX_ASAN)
-  GTEST_SKIP() << "the address sanitizer itself takes terabytes of address space";
-#else
+  if (kAddressSanitizer) GTEST_SKIP() << "the address sanitizer takes terabytes of address space";
   const pid_t child = ::fork();
   if (child == 0) {
     rlimit limit{size_t{1} << 30, size_t{1} << 30};
@@ -248,7 +241,6 @@ TEST(TreeNodes, TextsGrowWithinALimitOnAddressSpace) {
   int status = -1;
   ::waitpid(child, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-#endif
 }
 
 TEST(TreeNodes, SelectAndTopItemExpandAncestors) {
