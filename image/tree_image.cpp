@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <optional>
 
 #include "platform/file_writer.h"
 
@@ -210,49 +212,70 @@ TStatus ParseTreeImage(std::string_view bytes, const TTreeViewProps& start, TTre
   return {};
 }
 
-void PutTreeImage(const TTreeImage& image, TTreeNodes& nodes, TMenuEntryList& sourceList) {
-  // Gathered first: should this fail, nothing has changed yet.
-  std::vector<TMenuEntry*> held;
-  for (uint32_t i = 0, n = nodes.Count(); i < n; ++i)
-    if (TMenuEntry* e = nodes.At(i)->Data()) held.push_back(e);
-  {
-    struct TUpdate {
-      TTreeNodes& nodes;
-      ~TUpdate() { nodes.EndUpdate(); }
-    } update{nodes};
-    nodes.BeginUpdate();
-    nodes.Clear();
-    ReleaseEntries(std::move(held));
-    try {
-      if (image.HasNodeBlock) {
-        // The walk was checked: levels go down one at a time and up any number.
-        TTreeNode* last = nullptr;
-        uint32_t lastLevel = 0;
-        uint32_t count = 0;
-        WalkNodeBlock(image.NodeBlock, image.ObjectName, count,
-                      [&](uint32_t level, std::string_view text) {
-                        TTreeNode* parent = last;
-                        for (uint32_t up = lastLevel + 1; up > level && parent; --up)
-                          parent = parent->Parent();
-                        last = nodes.AddChild(parent, text);
-                        lastLevel = level;
-                      });
-      }
-      for (uint32_t i = 0, n = nodes.RootCount(); i < n; ++i)
-        AddSourceListEntry(sourceList, nodes.Root(i));
-    } catch (...) {
-      // The old tree is gone by now: an empty tree rather than a part of the new one.
-      for (uint32_t i = 0, n = nodes.RootCount(); i < n; ++i) ReleaseEntry(nodes.Root(i)->Data());
-      nodes.Clear();
-      throw;
-    }
-    if (TTreeNode* first = nodes.GetFirstNode()) {
-      nodes.Select(first);
-      nodes.SetTopItem(first);
-    }
+namespace {
+
+// An image's tree built aside with everything it brings in, ready to be put in without
+// allocating.
+struct TTreeAside {
+  TTreeNodes nodes;
+  std::vector<std::unique_ptr<TMenuEntry>> entries;  // one per source root, in tree order
+  std::vector<TMenuEntry*> held;                     // the old tree's entries, to release
+  TTreeViewProps props;
+};
+
+// Everything that may fail: until Enter the tree, both lists, the look and the history are as
+// they were.
+void BuildAside(const TTreeImage& image, TTreeNodes& nodes, TMenuEntryList& sourceList,
+                TTreeAside& aside) {
+  TTreeNodes& fresh = aside.nodes;
+  fresh.SetMaxLevel(nodes.MaxLevel());
+  if (image.HasNodeBlock) {
+    // The walk was checked: levels go down one at a time and up any number.
+    TTreeNode* last = nullptr;
+    uint32_t lastLevel = 0;
+    uint32_t count = 0;
+    WalkNodeBlock(image.NodeBlock, image.ObjectName, count,
+                  [&](uint32_t level, std::string_view text) {
+                    TTreeNode* parent = last;
+                    for (uint32_t up = lastLevel + 1; up > level && parent; --up)
+                      parent = parent->Parent();
+                    last = fresh.AddChild(parent, text);
+                    lastLevel = level;
+                  });
   }
-  // After the bulk update, which holds back every other notice.
-  nodes.SetViewProps(image.Props);
+  aside.entries.resize(fresh.RootCount());
+  for (uint32_t i = 0; i < aside.entries.size(); ++i) {
+    aside.entries[i] = std::make_unique<TMenuEntry>();
+    aside.entries[i]->Caption = fresh.Root(i)->Text();
+    fresh.Root(i)->SetData(aside.entries[i].get());
+  }
+  if (TTreeNode* first = fresh.GetFirstNode()) {
+    fresh.Select(first);
+    fresh.SetTopItem(first);
+  }
+  for (uint32_t i = 0, n = nodes.Count(); i < n; ++i)
+    if (TMenuEntry* e = nodes.At(i)->Data()) aside.held.push_back(e);
+  sourceList.Reserve(aside.entries.size());
+  aside.props = image.Props;
+}
+
+// Puts the tree built aside in. The core allocates nothing here; what observers do when told
+// is theirs.
+void Enter(TTreeAside& aside, TTreeNodes& nodes, TMenuEntryList& sourceList) {
+  nodes.BeginUpdate();
+  nodes.SwapTrees(aside.nodes);
+  ReleaseEntries(std::move(aside.held));
+  for (std::unique_ptr<TMenuEntry>& e : aside.entries) sourceList.Append(std::move(e));
+  nodes.SetViewProps(std::move(aside.props));  // told after the reset
+  nodes.EndUpdate();
+}
+
+}  // namespace
+
+void PutTreeImage(const TTreeImage& image, TTreeNodes& nodes, TMenuEntryList& sourceList) {
+  TTreeAside aside;
+  BuildAside(image, nodes, sourceList, aside);
+  Enter(aside, nodes, sourceList);
 }
 
 TStatus ReadTreeImageFile(const std::string& fileName, const TTreeViewProps& start,
@@ -264,13 +287,15 @@ TStatus ReadTreeImageFile(const std::string& fileName, const TTreeViewProps& sta
 }
 
 TStatus LoadTreeImageBytes(std::string_view bytes, TTreeNodes& nodes, TMenuEntryList& sourceList) {
+  std::optional<TTreeAside> aside;
   try {
     TTreeImage image;
     if (TStatus s = ParseTreeImage(bytes, nodes.ViewProps(), image); !s) return s;
-    PutTreeImage(image, nodes, sourceList);
+    BuildAside(image, nodes, sourceList, aside.emplace());
   } catch (const std::bad_alloc&) {
     return {TStatusKind::skOutOfMemory, "Out of memory"};
   }
+  Enter(*aside, nodes, sourceList);
   return {};
 }
 

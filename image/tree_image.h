@@ -60,13 +60,14 @@ TStatus ParseTreeImage(std::string_view bytes, const TTreeViewProps& start, TTre
 // Puts a checked image into the tree: every menu entry held in a data slot is released, every
 // node goes, the image's nodes come in (collapsed, empty data slots), the first node is selected
 // and on top, each source root gets its source-list entry in tree order, and the view takes the
-// image's props. One bulk update. Throws std::bad_alloc either before it changed anything or,
-// when building the new tree fails, after leaving the tree empty.
+// image's props. One bulk update. The new tree is built aside first: std::bad_alloc is thrown
+// before anything has changed (or by an observer told of the change, once it is whole).
 void PutTreeImage(const TTreeImage& image, TTreeNodes& nodes, TMenuEntryList& sourceList);
 
 // Reads fileName whole, parses and checks it, and only then replaces the tree with it. On
-// failure the tree, the lists and the props are untouched, except after a failed allocation
-// while the new tree is built: the tree is then left empty.
+// any failure, memory included, the tree, the lists, the props and the history are untouched.
+// An observer that runs out of memory when told of the new tree throws std::bad_alloc, as for
+// any other change.
 TStatus LoadTreeImage(const std::string& fileName, TTreeNodes& nodes, TMenuEntryList& sourceList);
 
 // The same for an image already in memory.

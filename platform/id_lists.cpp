@@ -16,6 +16,16 @@ TIdLists::~TIdLists() {
   Clear();
 }
 
+void TIdLists::Swap(TIdLists& other) noexcept {
+  slabs_.swap(other.slabs_);
+  std::swap(used_, other.used_);
+  freeHeads_.swap(other.freeHeads_);
+  big_.swap(other.big_);
+  freeBig_.swap(other.freeBig_);
+  spareBig_.swap(other.spareBig_);
+  std::swap(bytes_, other.bytes_);
+}
+
 void TIdLists::Clear() {
   for (uint32_t* s : slabs_) FreeBigBlock(s, kSlabBytes);
   for (uint32_t* b : big_) std::free(b);

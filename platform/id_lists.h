@@ -82,6 +82,8 @@ class TIdLists {
 
   // Bytes taken from the system.
   size_t Bytes() const { return bytes_; }
+  // Exchanges every list and block with other's; allocates nothing.
+  void Swap(TIdLists& other) noexcept;
 
  private:
   static constexpr uint32_t kHeader = 2;  // size, then the size class and the tag

@@ -1,15 +1,19 @@
 #include "platform/menu_entries.h"
 
 #include <algorithm>
-#include <unordered_set>
+#include <functional>
 
 #include "platform/tree_nodes.h"
 
 TMenuEntry* TMenuEntryList::Append(std::string_view caption) {
   auto e = std::make_unique<TMenuEntry>();
   e->Caption = caption;
-  e->List = this;
-  entries_.push_back(std::move(e));
+  return Append(std::move(e));
+}
+
+TMenuEntry* TMenuEntryList::Append(std::unique_ptr<TMenuEntry> entry) {
+  entry->List = this;
+  entries_.push_back(std::move(entry));
   if (observer_) observer_->EntryAdded(this, entries_.size() - 1);
   if (journal_) journal_->EntryAdded(this, entries_.size() - 1);
   return entries_.back().get();
@@ -50,11 +54,14 @@ bool TMenuEntryList::Release(TMenuEntry* entry) {
   return true;
 }
 
-size_t TMenuEntryList::ReleaseMany(const std::vector<TMenuEntry*>& entries) {
-  std::unordered_set<const TMenuEntry*> gone(entries.begin(), entries.end());
+size_t TMenuEntryList::ReleaseMany(std::span<TMenuEntry*> entries) {
+  std::sort(entries.begin(), entries.end(), std::less<>());
+  auto going = [&](const TMenuEntry* e) {
+    return std::binary_search(entries.begin(), entries.end(), e, std::less<>());
+  };
   size_t n = 0;
   for (size_t i = entries_.size(); i-- > 0;) {
-    if (!gone.count(entries_[i].get())) continue;
+    if (!going(entries_[i].get())) continue;
     if (observer_) observer_->EntryRemoved(this, i);
     // Told as it goes, last to first: each index is the entry's place at that moment.
     Gone(i, std::move(entries_[i]));
@@ -81,7 +88,7 @@ void ReleaseEntries(std::vector<TMenuEntry*> entries) {
     TMenuEntryList* list = entries[i]->List;
     size_t j = i;
     while (j < entries.size() && entries[j]->List == list) ++j;
-    list->ReleaseMany({entries.begin() + i, entries.begin() + j});
+    list->ReleaseMany(std::span(entries).subspan(i, j - i));
     i = j;
   }
 }

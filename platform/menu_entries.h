@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,12 +44,14 @@ class TMenuEntryList {
   TMenuEntryList& operator=(const TMenuEntryList&) = delete;
 
   TMenuEntry* Append(std::string_view caption);
+  // Appends an entry made beforehand; after Reserve it allocates nothing.
+  TMenuEntry* Append(std::unique_ptr<TMenuEntry> entry);
   // Takes the entry out of this list and destroys it; false when the list does not hold it.
   bool Release(TMenuEntry* entry);
   // Takes every entry of `entries` that this list holds out of it, in one pass over the list
   // (observers hear of them last to first, so each index is still right when told); returns how
-  // many went.
-  size_t ReleaseMany(const std::vector<TMenuEntry*>& entries);
+  // many went. Sorts `entries`; allocates nothing beyond what the journal keeps.
+  size_t ReleaseMany(std::span<TMenuEntry*> entries);
   void Clear();
   // -1 when the list does not hold the entry.
   int IndexOf(const TMenuEntry* entry) const;
@@ -76,6 +79,7 @@ class TMenuEntryList {
 // Releases an entry from whichever list holds it; null is ignored.
 void ReleaseEntry(TMenuEntry* entry);
 // The same for many entries at once, one pass over each list concerned; nulls are ignored.
+// Allocates nothing beyond what a journal keeps.
 void ReleaseEntries(std::vector<TMenuEntry*> entries);
 
 // Gives a source root its source-list entry: caption = the root's text, appended at the end of

@@ -39,6 +39,7 @@ TEST(MenuEntries, ReleaseEntriesTakesManyFromEachList) {
   EXPECT_EQ(captions(windows), "13");
   EXPECT_EQ(captions(bookmarks), "024");
   EXPECT_EQ(other.Count(), 0u) << "each entry leaves the list that holds it";
-  EXPECT_EQ(windows.ReleaseMany({b[0], w[1]}), 1u) << "a list releases only its own entries";
+  std::vector<TMenuEntry*> mixed{b[0], w[1]};
+  EXPECT_EQ(windows.ReleaseMany(mixed), 1u) << "a list releases only its own entries";
   EXPECT_EQ(captions(windows), "3");
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "platform/big_block.h"
 #include "platform/vector_room.h"
@@ -671,6 +672,36 @@ void TTreeNodes::Clear() {
   if (any) Notify([](TTreeObserver* o) { o->EndReset(); });
 }
 
+void TTreeNodes::SwapTrees(TTreeNodes& other) noexcept {
+  Notify([](TTreeObserver* o) { o->BeginReset(); });
+  if (journal_) journal_->StorageReleased();
+  chunks_.swap(other.chunks_);
+  for (Chunk* c : chunks_) c->owner = this;
+  for (Chunk* c : other.chunks_) c->owner = &other;
+  std::swap(freeHead_, other.freeHead_);
+  std::swap(nextId_, other.nextId_);
+  std::swap(count_, other.count_);
+  lists_.Swap(other.lists_);
+  std::swap(roots_, other.roots_);
+  order_.swap(other.order_);
+  pos_.swap(other.pos_);
+  std::swap(orderValid_, other.orderValid_);
+  std::swap(pathSteps_, other.pathSteps_);
+  std::swap(orderIsIds_, other.orderIsIds_);
+  spine_.swap(other.spine_);
+  std::swap(spineValid_, other.spineValid_);
+  std::swap(selected_, other.selected_);
+  std::swap(topItem_, other.topItem_);
+  arena_.swap(other.arena_);
+  std::swap(textBase_, other.textBase_);
+  data_.swap(other.data_);
+  std::swap(freshFrom_, other.freshFrom_);
+  reusedFresh_.swap(other.reusedFresh_);
+  std::swap(held_, other.held_);
+  std::swap(compactions_, other.compactions_);
+  Notify([](TTreeObserver* o) { o->EndReset(); });
+}
+
 void TTreeNodes::ReleaseStorage(bool tellJournal) {
   // The journal forgets first: its edits name nodes that are about to go.
   if (tellJournal && journal_) journal_->StorageReleased();
@@ -908,8 +939,10 @@ void TTreeNodes::BeginUpdate() {
 
 void TTreeNodes::EndUpdate() {
   if (updating_ == 0) return;
-  if (--updating_ == 0)
+  if (--updating_ == 0) {
     for (TTreeObserver* o : observers_) o->EndReset();
+    if (std::exchange(propsHeld_, false)) Notify([](TTreeObserver* o) { o->ViewPropsChanged(); });
+  }
 }
 
 void TTreeNodes::ExpandAncestors(TTreeNode* n) {
@@ -940,6 +973,13 @@ TTreeNode* TTreeNodes::SelectedSourceRoot() const {
 
 void TTreeNodes::SetViewProps(const TTreeViewProps& props) {
   props_ = props;
+  propsHeld_ = updating_ > 0;
+  Notify([](TTreeObserver* o) { o->ViewPropsChanged(); });
+}
+
+void TTreeNodes::SetViewProps(TTreeViewProps&& props) noexcept {
+  props_ = std::move(props);
+  propsHeld_ = updating_ > 0;
   Notify([](TTreeObserver* o) { o->ViewPropsChanged(); });
 }
 

@@ -105,7 +105,8 @@ struct TTreeViewProps {
 };
 
 // Told about every change; the Qt model turns these into its signals. Between BeginUpdate and
-// EndUpdate only BeginReset/EndReset arrive.
+// EndUpdate only BeginReset/EndReset arrive (and ViewPropsChanged after the reset, when the props
+// were set meanwhile).
 class TTreeObserver {
  public:
   virtual ~TTreeObserver() = default;
@@ -256,7 +257,10 @@ class TTreeNodes {
   }
 
   TTreeViewProps& ViewProps() { return props_; }
+  // Within a bulk update, observers hear of the new props after its reset.
   void SetViewProps(const TTreeViewProps& props);
+  // The same, taking props over: allocates nothing.
+  void SetViewProps(TTreeViewProps&& props) noexcept;
 
   void AddObserver(TTreeObserver* o);
   void RemoveObserver(TTreeObserver* o);
@@ -319,6 +323,13 @@ class TTreeNodes {
   // undone whole: every node added since the mark is deleted again and no other text was stored
   // meanwhile (a load cut short). Child lists keep their blocks for reuse.
   void GiveBackSince(const TStoreMark& mark);
+
+  // Exchanges the whole tree (nodes, texts, data slots, selection, top item) with other's,
+  // allocating nothing, so that a tree built aside comes in whole or not at all. Observers of
+  // this tree see a reset and its journal forgets (its edits name nodes now in other); other
+  // must be a scratch tree with no observers, journal or held nodes. View props, the level limit
+  // and update state stay with each tree.
+  void SwapTrees(TTreeNodes& other) noexcept;
 
  private:
   friend class TTreeNode;
@@ -422,6 +433,7 @@ class TTreeNodes {
   uint32_t selected_ = 0;
   uint32_t topItem_ = 0;
   int updating_ = 0;
+  bool propsHeld_ = false;  // props set during the bulk update, not told yet
   uint32_t maxLevel_ = TTreeNode::kMaxLevel;
   std::unique_ptr<Arena> arena_;
   const char* textBase_ = nullptr;                  // the arena's range, once reserved

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "app/Unit1.h"
+#include "editing/bookmarks.h"
 #include "image/tree_image.h"
 #include "platform/qt/tree_drag.h"
 #include "syntax/syntax_encoder.h"
@@ -130,6 +131,53 @@ TEST_F(HistoryHandlers, ATurnWithoutMemoryIsAMessageAndChangesNothing) {
   EXPECT_EQ(messages.size(), 2);
   w.N55->trigger();
   EXPECT_EQ(State(), deleted);
+}
+
+// An image load that runs out of memory at any point changes nothing: the tree, "&Окна",
+// "&Закладки", the look and the history stay as they were; given enough, the image comes in.
+TEST_F(HistoryHandlers, AnImageLoadWithoutMemoryChangesNothing) {
+  TTreeNodes other;
+  BuildTree(other, "p{q r{s}} t u{v}");
+  TTreeViewProps look = other.ViewProps();
+  look.Indent = 40;
+  TByteBuffer image;
+  ASSERT_TRUE(BuildTreeImage(other, look, image));
+  ASSERT_NE(AddBookmark(w.Nodes, w.Bookmarks, "mark"), nullptr);
+  w.N24->trigger();
+  auto state = [&] {
+    std::string out = State() + " | marks:";
+    for (size_t i = 0; i < w.Bookmarks.Count(); ++i) out += " " + w.Bookmarks.At(i)->Caption;
+    return out + " | " + w.N54->text().toStdString() + " | indent " +
+           std::to_string(w.Nodes.ViewProps().Indent);
+  };
+  std::string current = state();
+  const std::string after = "p{q r{s}} t u{v} | p t u | marks: | &Отменить | indent 40";
+  bool loaded = false;
+  for (long allowed = 0; !loaded && allowed < 1000; ++allowed) {
+    TStatus s;
+    bool toldWithoutMemory = false;
+    {
+      TNewBudget budget(allowed);
+      try {
+        s = LoadTreeImageBytes(image.View(), w.Nodes, w.SourceList);
+      } catch (const std::bad_alloc&) {
+        toldWithoutMemory = true;  // the window's widgets, told of the new tree, ran out
+      }
+    }
+    if (toldWithoutMemory) {
+      // The core had changed whole before anything was told: the window's command guard
+      // reports it and the next repaint shows the new tree.
+      ASSERT_EQ(state(), after) << allowed << " allocations allowed";
+      current = after;
+      continue;
+    }
+    loaded = s.ok();
+    if (loaded) break;
+    ASSERT_EQ(s.Kind(), TStatusKind::skOutOfMemory);
+    ASSERT_EQ(state(), current) << allowed << " allocations allowed";
+  }
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(state(), after);
 }
 
 TEST_F(HistoryHandlers, TheOpenEditorKeepsItsOwnUndo) {

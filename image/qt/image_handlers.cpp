@@ -69,7 +69,7 @@ void TRamulixcn::N49Click(QObject* Sender) {
     TWaitCursor wait;
     s = LoadTreeImage(OpenDialog2.FileName, Nodes, SourceList);
   }
-  // A tree that was replaced (or emptied by a load that failed half way) took its history along.
+  // A tree that was replaced took its history along; a failed load changed nothing.
   if (hadHistory && !History.CanUndo() && !History.CanRedo())
     SetStatusText(QString::fromUtf8(kHistoryClearedText.data()));
   if (!s) {
