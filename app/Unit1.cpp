@@ -11,12 +11,14 @@
 #include <QEvent>
 #include <QIcon>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <exception>
@@ -137,7 +139,9 @@ TRamulixcn::TRamulixcn(TSettings* settings, QWidget* parent)
   setObjectName(QStringLiteral("Ramulixcn"));
   setWindowTitle(QStringLiteral("Ramulix"));
   setWindowIcon(QIcon(QStringLiteral(":/images/ramulix.png")));
-  resize(400, 300);
+  // The outer size, frame included, is kOuterSize: the frame is known once the window is shown
+  // (see event), until then the inner area takes the whole size.
+  resize(kOuterSize);
   if (QScreen* s = QGuiApplication::primaryScreen())
     move(s->availableGeometry().center() - rect().center());
   MessageBox = ShowMessageBox;
@@ -343,6 +347,10 @@ void TRamulixcn::CreateToolBar() {
   ToolBar1->setMovable(false);
   ToolBar1->setFloatable(false);
   ToolBar1->setIconSize(QSize(16, 16));
+  // Buttons of 23 pixels in a bar 27 wide, so that the tree view takes the rest of the width.
+  ToolBar1->setFixedWidth(kToolBarWidth);
+  ToolBar1->setContentsMargins(0, 0, 0, 0);
+  ToolBar1->layout()->setContentsMargins(2, 2, 2, 2);
   ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
   addToolBar(Qt::RightToolBarArea, ToolBar1);
   for (int i = 0; i < 8; ++i)
@@ -351,6 +359,7 @@ void TRamulixcn::CreateToolBar() {
   auto button = [this](QToolButton*& b, const char* name) {
     b = new QToolButton(ToolBar1);
     b->setObjectName(QLatin1String(name));
+    b->setFixedSize(kToolBarWidth - 4, 22);
     ToolBar1->addWidget(b);
   };
   auto separator = [this](QAction*& s, const char* name) {
@@ -584,6 +593,24 @@ bool TRamulixcn::event(QEvent* e) {
     }
     RunCommand(kHandOffCommand, [this] { ReceiveHandOff(); });
     return true;
+  }
+  // The window manager gives the window its frame some time after it is shown, without an event
+  // of its own: look for it a few times, and take it out of the start-up size once it is there.
+  if (e->type() == QEvent::Show && !outerSized_) {
+    outerSized_ = true;
+    auto* look = new QTimer(this);
+    look->setInterval(50);
+    connect(look, &QTimer::timeout, this, [this, look, tries = 0]() mutable {
+      const QSize frame = frameGeometry().size() - size();
+      const bool framed = frame.width() > 0 || frame.height() > 0;
+      if (framed && size() == kOuterSize) {
+        const QPoint centre = frameGeometry().center();
+        resize(kOuterSize - frame);
+        move(pos() + centre - frameGeometry().center());
+      }
+      if (framed || ++tries == 20 || size() != kOuterSize) look->deleteLater();
+    });
+    look->start();
   }
   return QMainWindow::event(e);
 }

@@ -236,10 +236,17 @@ class TRamulixcn : public QMainWindow {
   // would hide the tool bar behind the back of "&Инструменты".
   QMenu* createPopupMenu() override { return nullptr; }
 
+ public:
+  // The window's start-up size, frame included, and the tool bar's width: the tree view then has
+  // the width an image file's view has at start (the frame of a window manager of 4 pixels).
+  static constexpr QSize kOuterSize{400, 300};
+  static constexpr int kToolBarWidth = 27;
+
  private:
   class TEntryMirror;
   void CreateMenus();
   void CreateToolBar();
+  bool outerSized_ = false;  // the frame has come out of the start-up size
   void BindToolButton(QToolButton* button, QAction* item, int imageIndex);
   QAction* Item(QMenu* menu, QAction*& field, const char* name, const QString& caption,
                 TShortCut shortCut, void (TRamulixcn::*handler)(QObject*));

@@ -224,6 +224,27 @@ TEST_F(MainWindowTest, ToolBarStacksButtonsAndSeparatorsTopToBottom) {
   EXPECT_EQ(w.toolBarArea(w.ToolBar1), Qt::RightToolBarArea);
 }
 
+// At start the window is 400 x 300 frame included, and the tree view fills what the 27-pixel
+// tool bar leaves: with a window manager's 4-pixel frame that is the width an image's view has
+// by default, which the command-line program writes.
+TEST_F(MainWindowTest, StartsAtItsOuterSizeWithTheTreeViewAnImageHas) {
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return w.frameGeometry().size() == TRamulixcn::kOuterSize; }));
+  EXPECT_EQ(w.frameGeometry().size(), TRamulixcn::kOuterSize);
+  EXPECT_EQ(w.ToolBar1->width(), TRamulixcn::kToolBarWidth);
+  EXPECT_EQ(w.TreeView1->width(), w.width() - TRamulixcn::kToolBarWidth);
+  for (QAction* a : w.ToolBar1->actions()) {
+    if (a->isSeparator()) continue;
+    QWidget* b = w.ToolBar1->widgetForAction(a);
+    EXPECT_TRUE(w.ToolBar1->rect().contains(b->geometry())) << b->objectName().toStdString();
+  }
+  const int exampleFrame = 4;
+  EXPECT_EQ(TRamulixcn::kOuterSize.width() - 2 * exampleFrame - TRamulixcn::kToolBarWidth,
+            TTreeViewProps().Width);
+  EXPECT_EQ(TTreeViewProps().Width, 365);
+}
+
 TEST_F(MainWindowTest, PopupItemsRunFromTheBarTheContextMenuAndByNumber) {
   // "&Правка" in the bar is the context menu itself, so both reach the same item.
   EXPECT_EQ(w.MainMenu1->actions()[1]->menu(), w.PopupMenu1);
