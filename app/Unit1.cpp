@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <ctime>
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QIcon>
@@ -24,6 +26,7 @@
 #include <exception>
 #include <utility>
 
+#include "app/qt/recovery_keeper.h"
 #include "editing/entry_holder.h"
 #include "editing/node_commands.h"
 #include "editing/qt/node_editor.h"
@@ -191,6 +194,8 @@ TRamulixcn::TRamulixcn(TSettings* settings, QWidget* parent)
 }
 
 TRamulixcn::~TRamulixcn() {
+  // The keeper ends before the tree it writes.
+  Recovery.reset();
   // The menus go before the lists that they mirror, and the tree view with its model before
   // the tree it shows (members outlive the body, child widgets do not).
   sourceMirror_.reset();
@@ -271,6 +276,7 @@ void TRamulixcn::CreateMenus() {
   QMenu* image = SubMenu(m, N47, "N47", QStringLiteral("О&браз"))->menu();
   Item(image, N48, "N48", QStringLiteral("&Сохранение"), scShift | scCtrl | F(2), &T::N48Click);
   Item(image, N49, "N49", QStringLiteral("&Загрузка"), scShift | scCtrl | F(3), &T::N49Click);
+  Item(image, N56, "N56", QStringLiteral("&Восстановить…"), 0, &T::N56Click);
   Separator(m, N7, "N7");
   Item(m, N3, "N3", QStringLiteral("&Выход"), F(10), &T::N3Click);
 
@@ -332,7 +338,7 @@ void TRamulixcn::CreateMenus() {
   Item(m, N54, "N54", QStringLiteral("&Отменить"), scCtrl | 'Z', &T::N54Click);
   Item(m, N55, "N55", QStringLiteral("&Вернуть"), scCtrl | 'Y', &T::N55Click);
   N55->setShortcuts({KeySequenceOf(scCtrl | 'Y'), KeySequenceOf(scShift | scCtrl | 'Z')});
-  History.Changed = [this] { UpdateUndoItems(); };
+  History.Changed = [this] { HistoryChanged(); };
   UpdateUndoItems();
 
   // The designer's order of the bar; FormCreate gives it its final order.
@@ -466,6 +472,28 @@ void TRamulixcn::N41Click(QObject*) {
 
 void TRamulixcn::N3Click(QObject*) {
   close();
+}
+
+void TRamulixcn::HistoryChanged() {
+  UpdateUndoItems();
+  if (Recovery) Recovery->Changed();
+}
+
+void TRamulixcn::StartRecovery(const std::string& folder) {
+  Recovery = std::make_unique<TRecoveryKeeper>(this, folder);
+  if (!Recovery->Active()) {
+    SetStatusText(QStringLiteral("Копии для восстановления не пишутся: ") + Recovery->Problem());
+    return;
+  }
+  PruneRecoveryImages(folder, int64_t(std::time(nullptr)));
+  if (!ListRecoveryImages(folder).empty())
+    SetStatusText(
+        QStringLiteral("Есть несохранённые деревья прошлых запусков: «О&браз» → «&Восстановить…»"));
+}
+
+void TRamulixcn::closeEvent(QCloseEvent* e) {
+  QMainWindow::closeEvent(e);
+  if (e->isAccepted() && Recovery) Recovery->Finish();
 }
 
 void TRamulixcn::N34Click(QObject*) {

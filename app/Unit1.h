@@ -41,6 +41,7 @@ class TNodeEditDelegate;
 class TRamulixabout;
 class TRamulixmisc1;
 class TRamulixmisc2;
+class TRecoveryKeeper;
 
 class TRamulixcn : public QMainWindow {
   Q_OBJECT
@@ -102,7 +103,7 @@ class TRamulixcn : public QMainWindow {
   QAction *N1, *N2, *N3, *N4, *N5, *N6, *N7, *N8, *N9, *N10, *N11, *N12, *N13, *N14, *N15, *N16,
       *N17, *N18, *N19, *N20, *N21, *N22, *N23, *N24, *N25, *N26, *N27, *N28, *N29, *N30, *N31,
       *N32, *N33, *N34, *N35, *N36, *N37, *N38, *N39, *N40, *N41, *N42, *N43, *N44, *N45, *N46,
-      *N47, *N48, *N49, *N50, *N51, *N52, *N53, *N54, *N55;
+      *N47, *N48, *N49, *N50, *N51, *N52, *N53, *N54, *N55, *N56;
 
   // Shown for every message box of the program; replace in tests. Returns the button chosen.
   using TMessageBoxFn = std::function<QMessageBox::StandardButton(
@@ -225,6 +226,19 @@ class TRamulixcn : public QMainWindow {
   // --- Tree image (image/qt/image_handlers.cpp) ---
   void N48Click(QObject* Sender);
   void N49Click(QObject* Sender);
+  // "&Восстановить…": the list of recovery images of ended windows; the one chosen is loaded as
+  // an image is, every text whole, and becomes this window's recovery image.
+  void N56Click(QObject* Sender);
+
+  // --- Recovery (app/qt/recovery_keeper.cpp) ---
+  // Keeps this window's recovery image in folder from now on (the program entry starts it; tests
+  // give a folder of their own). The status bar says when images of ended windows are there,
+  // or why the folder is refused.
+  void StartRecovery(const std::string& folder);
+  // Null until StartRecovery.
+  std::unique_ptr<TRecoveryKeeper> Recovery;
+  // After every change of the history or of what the saves have written.
+  void HistoryChanged();
 
   // The shortcut of a menu item in the menus' own form, 0 for none.
   static TShortCut ShortCutOf(QAction* item);
@@ -232,6 +246,8 @@ class TRamulixcn : public QMainWindow {
  protected:
   void changeEvent(QEvent* e) override;
   bool event(QEvent* e) override;
+  // The end of the window ends the recovery image's keeping: written at once, or removed.
+  void closeEvent(QCloseEvent* e) override;
   // None: a right click on the tool bar or the menu bar opens no menu of Qt's own, whose item
   // would hide the tool bar behind the back of "&Инструменты".
   QMenu* createPopupMenu() override { return nullptr; }

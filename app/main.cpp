@@ -7,9 +7,11 @@
 
 #include "analysis/Unit2.h"
 #include "app/Unit1.h"
+#include "app/qt/recovery_keeper.h"
 #include "editing/Unit4.h"
 #include "platform/qt/command_guard.h"
 #include "platform/qt/dialogs.h"
+#include "platform/qt/ending_signals.h"
 #include "platform/qt/handoff_channel.h"
 #include "platform/qt/help_viewer.h"
 #include "platform/qt/program_data.h"
@@ -36,6 +38,14 @@ int Run(QApplication& app, THandOffChannel& channel, const QByteArray& handOff) 
   TRamulixmisc2 indents(&w.Nodes, &w.TextScale, &w);
   w.Ramulixmisc2 = &indents;
   w.OwnHandOffText = handOff.toStdString();
+  // Changes no save has written are kept in a recovery image, and the end of a session or a
+  // kill by signal ends the program as its own exit does, writing that image first.
+  w.StartRecovery(RecoveryFolder());
+  TEndingSignals ending;
+  QObject::connect(&ending, &TEndingSignals::Ending, &w, [&w](int) {
+    if (w.Recovery) w.Recovery->Finish();
+    QCoreApplication::exit(0);
+  });
   // The safe choice, but two starts then open two windows: the user is told why.
   if (!channel.Listening())
     w.SetStatusText(QStringLiteral("Передача имён другим окнам отключена: ") + channel.Problem());

@@ -12,6 +12,7 @@ const char kCliUsage[] =
     "  ramulix-cli reindent -s SYNTAX.sss [--set NAME=VALUE]... FILE [-o OUT]\n"
     "  ramulix-cli image -s SYNTAX.sss [--set NAME=VALUE]... FILE... -o OUT.sve\n"
     "  ramulix-cli image-dump FILE.sve [--tsv]\n"
+    "  ramulix-cli recovery-dump FILE.sve [--tsv]\n"
     "  ramulix-cli --help | --version\n"
     "\n"
     "syntax compile  turns a rule list in text form into a syntax file\n"
@@ -23,6 +24,7 @@ const char kCliUsage[] =
     "                the start-up look of the tree (texts over 255 bytes are cut, with a warning)\n"
     "image-dump      prints an image file's view properties, one a line (PATH = VALUE, or\n"
     "                PATH<TAB>VALUE with --tsv), then its tree as outline prints it\n"
+    "recovery-dump   prints a recovery image as image-dump prints an image, every text whole\n"
     "\n"
     "A source FILE may be - for standard input, a pipe or a FIFO: it is read to its end first.\n"
     "File names in the output are escaped as node texts are (a line break reads \\x0A).\n"
@@ -35,7 +37,7 @@ const char kCliUsage[] =
     "                       for LoadTrimChars, PseudoLevelChars, SaveTrimChars,\n"
     "                       ZeroIndentChars, IndentChars, LineBreakChars (0D0A is CR LF, an\n"
     "                       empty value is empty); OverflowMark takes its text as it is\n"
-    "  --tsv                outline and image-dump as LEVEL<TAB>TEXT\n"
+    "  --tsv                outline, image-dump and recovery-dump as LEVEL<TAB>TEXT\n"
     "  --                   every argument after it is a file name\n"
     "\n"
     "Exit status: 0 done, 1 failed (a line on standard error says why), 2 wrong usage.\n";
@@ -87,6 +89,8 @@ TCommandShape ShapeOf(TCliCommand c) {
       return {true, true, true, false, 1, SIZE_MAX, "image"};
     case TCliCommand::ImageDump:
       return {false, false, false, true, 1, 1, "image-dump"};
+    case TCliCommand::RecoveryDump:
+      return {false, false, false, true, 1, 1, "recovery-dump"};
     default:
       return {false, false, false, false, 0, 0, ""};
   }
@@ -146,6 +150,8 @@ class TArgParser {
       opts().Command = TCliCommand::Image;
     } else if (word == "image-dump") {
       opts().Command = TCliCommand::ImageDump;
+    } else if (word == "recovery-dump") {
+      opts().Command = TCliCommand::RecoveryDump;
     } else if (word == "syntax") {
       std::string sub = i_ + 1 < args_.size() ? args_[++i_] : "";
       if (sub == "compile")

@@ -15,14 +15,15 @@ enum class TCliCommand {
   Outline,
   Reindent,
   Image,
-  ImageDump
+  ImageDump,
+  RecoveryDump
 };
 
 struct TCliOptions {
   TCliCommand Command = TCliCommand::Help;
   std::string SyntaxFile;  // -s: the syntax file of outline, reindent and image
   std::string OutputFile;  // -o: empty for standard output
-  bool Tsv = false;        // outline, image-dump: LEVEL<TAB>TEXT lines
+  bool Tsv = false;        // outline, image-dump, recovery-dump: LEVEL<TAB>TEXT lines
   TSettings Settings;      // defaults changed by --set
   std::vector<std::string> Files;
 };

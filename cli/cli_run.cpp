@@ -14,6 +14,7 @@
 #include "analysis/node_codec.h"
 #include "analysis/source_writer.h"
 #include "analysis/tree_builder.h"
+#include "image/recovery_image.h"
 #include "image/tree_image.h"
 #include "platform/file_writer.h"
 #include "platform/hex_text.h"
@@ -291,16 +292,15 @@ int Image(const TCliOptions& o, TCliIo& io) {
   return kCliDone;
 }
 
-int ImageDump(const TCliOptions& o, TCliIo& io) {
-  const std::string& file = o.Files[0];
-  TByteBuffer bytes;
-  TTreeImage image;
-  // Each entry as it is read, into text that goes out once the whole file has checked. A node
-  // block's count is known only then: the places where it goes are kept.
-  std::string lines, path, shown;
+// Parses an image with parse(sink), turning each property entry into a line as it is read; the
+// lines are kept until the whole file has checked. A node block's count is known only then: the
+// places where it goes are kept.
+template <typename Parse>
+TStatus PropertyLines(bool tsv, std::string& lines, TTreeImage& image, Parse parse) {
+  std::string path, shown;
   std::vector<size_t> countsAt;
-  TStatus s = ReadTreeImageFile(file, TTreeViewProps(), bytes, image, [&](const TImageProperty& p) {
-    ((lines += ControlEscaped(p.Path, path)) += o.Tsv ? "\t" : " = ");
+  TStatus s = parse([&](const TImageProperty& p) {
+    ((lines += ControlEscaped(p.Path, path)) += tsv ? "\t" : " = ");
     if (p.Value.Tag == vaBinary) {
       lines += '(';
       countsAt.push_back(lines.size());
@@ -310,9 +310,21 @@ int ImageDump(const TCliOptions& o, TCliIo& io) {
     }
     lines += '\n';
   });
-  if (!s) return Failed(io, "cannot read image '" + file + "': " + s.Reason());
+  if (!s) return s;
   for (auto at = countsAt.rbegin(); at != countsAt.rend(); ++at)
     lines.insert(*at, std::to_string(image.NodeCount));
+  return s;
+}
+
+int ImageDump(const TCliOptions& o, TCliIo& io) {
+  const std::string& file = o.Files[0];
+  TByteBuffer bytes;
+  TTreeImage image;
+  std::string lines;
+  TStatus s = PropertyLines(o.Tsv, lines, image, [&](const TPropertySink& each) {
+    return ReadTreeImageFile(file, TTreeViewProps(), bytes, image, each);
+  });
+  if (!s) return Failed(io, "cannot read image '" + file + "': " + s.Reason());
   io.Out << lines;
   TTreeNodes nodes;
   TMenuEntryList sourceList;
@@ -321,6 +333,29 @@ int ImageDump(const TCliOptions& o, TCliIo& io) {
   } catch (const std::bad_alloc&) {
     return Failed(io, "cannot read image '" + file + "': Out of memory");
   }
+  return PrintOutline(nodes, o.Tsv, io, true);
+}
+
+// A recovery image is checked and loaded whole first; its properties are then read again from
+// the image it begins with, for the lines.
+int RecoveryDump(const TCliOptions& o, TCliIo& io) {
+  const std::string& file = o.Files[0];
+  TByteBuffer bytes;
+  TTreeNodes nodes;
+  TMenuEntryList sources, bookmarks;
+  uint32_t percent = 0;
+  TRecoveryImage recovery;
+  TTreeImage image;
+  std::string lines;
+  TStatus s = ReadRecoveryFile(file, bytes);
+  if (s) s = LoadRecoveryImageBytes(bytes.View(), nodes, sources, bookmarks, percent);
+  if (s) s = ParseRecoveryImage(bytes.View(), TTreeViewProps(), recovery);
+  if (s)
+    s = PropertyLines(o.Tsv, lines, image, [&](const TPropertySink& each) {
+      return ParseTreeImage(recovery.ImagePart, TTreeViewProps(), image, each);
+    });
+  if (!s) return Failed(io, "cannot read recovery image '" + file + "': " + s.Reason());
+  io.Out << lines;
   return PrintOutline(nodes, o.Tsv, io, true);
 }
 
@@ -372,6 +407,8 @@ int RunCli(const TCliOptions& o, TCliIo& io) {
       return Image(o, io);
     case TCliCommand::ImageDump:
       return ImageDump(o, io);
+    case TCliCommand::RecoveryDump:
+      return RecoveryDump(o, io);
   }
   return kCliUsageError;
 }

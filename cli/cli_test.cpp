@@ -10,10 +10,12 @@
 
 #include "cli/cli_options.h"
 #include "cli/cli_run.h"
+#include "image/recovery_image.h"
 #include "image/tree_image.h"
 #include "syntax/syntax_text.h"
 #include "tests/address_sanitizer.h"
 #include "tests/syntax_fixture.h"
+#include "tests/tree_text.h"
 
 namespace {
 
@@ -57,6 +59,8 @@ TEST(CliArgsTest, UsageErrorsAndAcceptedForms) {
       {{"image-dump", "x.sve", "-s", "c"}, "-s does not apply to image-dump"},
       {{"image-dump", "x.sve", "-o", "y"}, "-o does not apply to image-dump"},
       {{"image-dump", "a", "b"}, "image-dump takes one file name, not 2"},
+      {{"recovery-dump", "x.sve", "--tsv"}, ""},
+      {{"recovery-dump", "x.sve", "-o", "y"}, "-o does not apply to recovery-dump"},
       {{"frobnicate", "--help"}, ""},
       {{"--version", "-x"}, ""},
   };
@@ -324,6 +328,37 @@ TEST_F(CliSourceTest, ImageHoldsWhatOutlinePrintsAndDumpShowsIt) {
   TRun tsv = RunCliLine({"image-dump", "--tsv", out});
   EXPECT_EQ(tsv.out.substr(0, 15), "Left\t0\nTop\t0\nWi");
   EXPECT_NE(tsv.out.find("\n0\t" + b + "\n1\tx\n1\ty\n"), std::string::npos) << tsv.out;
+}
+
+TEST_F(CliSourceTest, RecoveryDumpPrintsEveryTextWhole) {
+  std::string src = WriteFile("long.txt", std::string(300, 'x') + "\nshort\n");
+  TTreeNodes nodes;
+  TMenuEntryList sources, marks;
+  BuildTree(nodes, "root{a b}");
+  nodes.SetText(nodes.Root(0), src);
+  nodes.SetText(nodes.At(1), std::string(300, 'x'));
+  nodes.Root(0)->SetData(sources.Append(src));
+  TRecoveryParts parts;
+  parts.Nodes = &nodes;
+  parts.Sources = &sources;
+  parts.Bookmarks = &marks;
+  const std::string file = Path("r.sve");
+  ASSERT_TRUE(WriteRecoveryImage(parts, file).ok());
+
+  TRun dump = RunCliLine({"recovery-dump", file});
+  ASSERT_EQ(dump.code, 0) << dump.err;
+  EXPECT_NE(dump.out.find("Items.Data = (3 nodes, "), std::string::npos) << dump.out;
+  EXPECT_NE(dump.out.find("\n" + src + "\n  " + std::string(300, 'x') + "\n  b\n"),
+            std::string::npos)
+      << dump.out;
+  // The image part alone, as image-dump reads it, holds the cut text.
+  EXPECT_NE(RunCliLine({"image-dump", file}).out.find("\n  " + std::string(255, 'x') + "\n"),
+            std::string::npos);
+  WriteFile("cut.sve", ReadFile(file).substr(0, 100));
+  TRun cut = RunCliLine({"recovery-dump", Path("cut.sve")});
+  EXPECT_EQ(cut.code, 1);
+  EXPECT_EQ(cut.err.find("ramulix-cli: cannot read recovery image '" + Path("cut.sve") + "': "), 0u)
+      << cut.err;
 }
 
 TEST_F(CliSourceTest, ImageCutsLongTextsWithAWarningAndFailsCleanly) {

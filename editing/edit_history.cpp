@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 TEditHistory::TEditHistory(TTreeNodes& nodes, std::vector<TMenuEntryList*> lists)
     : nodes_(nodes), lists_(std::move(lists)) {
@@ -49,6 +50,9 @@ bool TEditHistory::EndStep() {
   }
   nodes_.StopRecording();
   std::unique_ptr<TStep> step = std::move(open_);
+  // Every node went during the step: the history was forgotten and the tree changed, whether
+  // or not anything of the step is left to keep.
+  if (std::exchange(releasedInStep_, false)) Tell();
   if (step->Broken) return false;
   // Only selecting or expanding: not a change of the tree.
   bool changed = !step->ListEdits.empty();
@@ -58,6 +62,7 @@ bool TEditHistory::EndStep() {
   step->TopAfter = nodes_.TopItem();
   DropRedo();
   Measure(*step);
+  step->Serial = ++serial_;
   try {
     steps_.push_back(std::move(step));
   } catch (const std::bad_alloc&) {
@@ -111,7 +116,9 @@ void TEditHistory::Record(const TTreeEdit& edit) {
     open_->ListEdits.clear();
     open_->Broken = true;
     Clear();
+    return;
   }
+  NoteTouched(edit);
 }
 
 void TEditHistory::EntryAdded(TMenuEntryList* list, size_t index) {
@@ -149,11 +156,13 @@ void TEditHistory::StorageReleased() {
   bool any = !steps_.empty();
   steps_.clear();
   done_ = 0;
+  NewBase();
   if (any) Tell();
   if (open_) {
     open_->Edits.clear();
     open_->ListEdits.clear();
     open_->SelectedBefore = open_->TopBefore = nullptr;
+    releasedInStep_ = true;
   }
 }
 
@@ -193,6 +202,7 @@ size_t TEditHistory::Bytes() const {
 // back.
 void TEditHistory::Bound(bool afterTurn) {
   auto dropOldest = [this] {
+    baseSerial_ = steps_.front()->Serial;
     Free(*steps_.front());
     steps_.pop_front();
     --done_;
@@ -221,6 +231,7 @@ bool TEditHistory::Clear() {
     steps_.pop_front();
   }
   done_ = 0;
+  NewBase();
   Reclaim();
   if (any) Tell();
   return any;
@@ -305,4 +316,113 @@ bool TEditHistory::Turn(bool back) {
   Reclaim();
   Tell();
   return ok;
+}
+
+// --- What saves have written ---
+
+void TEditHistory::NoteTouched(const TTreeEdit& e) {
+  TStep& step = *open_;
+  if (step.Whole) return;
+  auto rootOf = [this](uint32_t id) {
+    const TTreeNode* n = nodes_.EditNode(id);
+    while (n && n->Parent()) n = n->Parent();
+    return n;
+  };
+  const TTreeNode* touched[2] = {};
+  switch (e.Kind) {
+    case TTreeEdit::teInsert:
+      touched[0] = e.Parent ? rootOf(e.Parent) : nodes_.EditNode(e.Node);
+      break;
+    case TTreeEdit::teDetach:
+      if (!e.Parent) return void(step.Whole = true);
+      touched[0] = rootOf(e.Parent);
+      break;
+    case TTreeEdit::teDetachChildren:
+      touched[0] = rootOf(e.Parent);
+      break;
+    case TTreeEdit::teMove:
+      if (!e.Parent || !e.NewParent) return void(step.Whole = true);
+      touched[0] = rootOf(e.Parent);
+      touched[1] = rootOf(e.NewParent);
+      break;
+    case TTreeEdit::teText:
+      touched[0] = rootOf(e.Node);
+      break;
+    case TTreeEdit::teData: {
+      // A root's slot holds its source-list entry; any other slot a bookmark.
+      const TTreeNode* n = nodes_.EditNode(e.Node);
+      if (n && n->Parent()) return void(step.Whole = true);
+      touched[0] = n;
+      break;
+    }
+    case TTreeEdit::teExpanded:
+    case TTreeEdit::teCollapse:
+      return;
+  }
+  // A step over many sources is rare: past a few it is simply one that only an image save
+  // covers, so that the check stays short.
+  constexpr size_t kMaxRoots = 16;
+  for (const TTreeNode* root : touched) {
+    if (!root || std::find(step.Roots.begin(), step.Roots.end(), root) != step.Roots.end())
+      continue;
+    if (step.Roots.size() == kMaxRoots) return void(step.Whole = true);
+    try {
+      step.Roots.push_back(root);
+    } catch (const std::bad_alloc&) {
+      return void(step.Whole = true);  // too little memory to name it: cover it the safe way
+    }
+  }
+}
+
+size_t TEditHistory::Position(uint64_t serial) const {
+  if (serial == baseSerial_) return 0;
+  auto at = std::lower_bound(steps_.begin(), steps_.end(), serial,
+                             [](const auto& step, uint64_t s) { return step->Serial < s; });
+  return at != steps_.end() && (*at)->Serial == serial ? size_t(at - steps_.begin()) + 1 : kNowhere;
+}
+
+bool TEditHistory::TouchedSince(size_t from, const TTreeNode* root) const {
+  for (size_t i = std::min(from, done_), end = std::max(from, done_); i < end; ++i) {
+    const std::vector<const TTreeNode*>& roots = steps_[i]->Roots;
+    if (std::find(roots.begin(), roots.end(), root) != roots.end()) return true;
+  }
+  return false;
+}
+
+bool TEditHistory::Unwritten() const {
+  const size_t image = Position(imageMark_);
+  if (image == done_) return false;
+  if (image == kNowhere) return true;
+  for (size_t i = std::min(image, done_), end = std::max(image, done_); i < end; ++i) {
+    const TStep& step = *steps_[i];
+    if (step.Whole) return true;
+    for (const TTreeNode* root : step.Roots) {
+      auto mark = std::find_if(sourceMarks_.begin(), sourceMarks_.end(),
+                               [root](const auto& m) { return m.first == root; });
+      if (mark == sourceMarks_.end()) return true;
+      const size_t at = Position(mark->second);
+      if (at == kNowhere || TouchedSince(at, root)) return true;
+    }
+  }
+  return false;
+}
+
+void TEditHistory::MarkAllWritten() {
+  imageMark_ = StateSerial();
+  Tell();
+}
+
+void TEditHistory::MarkSourceWritten(const TTreeNode* root) {
+  if (!root) return;
+  std::erase_if(sourceMarks_, [this, root](auto& m) {
+    return m.first == root || Position(m.second) == kNowhere;
+  });
+  sourceMarks_.emplace_back(root, StateSerial());
+  Tell();
+}
+
+void TEditHistory::MarkUnwritten() {
+  imageMark_ = kNever;
+  sourceMarks_.clear();
+  Tell();
 }

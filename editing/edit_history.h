@@ -98,6 +98,20 @@ class TEditHistory : private TTreeJournal, private TMenuEntryJournal {
   // Bytes the steps hold, as the bound counts them.
   size_t Bytes() const;
 
+  // --- What saves have written ---
+  // Whether the tree holds changes that no save has written: the tree is not as the last image
+  // save left it, and some step between that state and this one is not covered by a later
+  // source save of every source it touched. A step that removes or moves a source root, or
+  // changes a bookmark, is covered only by an image save (a source save writes neither). A state
+  // the history can no longer reach (dropped, cleared) counts as written by nobody.
+  bool Unwritten() const;
+  // An image save (or an image load) has written the whole tree as it is now.
+  void MarkAllWritten();
+  // A source save has written root's source as it is now.
+  void MarkSourceWritten(const TTreeNode* root);
+  // The tree as it is now is written nowhere (a tree put in from a recovery image).
+  void MarkUnwritten();
+
  private:
   struct TListEdit {
     TMenuEntryList* List = nullptr;
@@ -112,7 +126,12 @@ class TEditHistory : private TTreeJournal, private TMenuEntryJournal {
     std::vector<TListEdit> ListEdits;
     TTreeNode *SelectedBefore = nullptr, *TopBefore = nullptr;
     TTreeNode *SelectedAfter = nullptr, *TopAfter = nullptr;
-    bool Broken = false;              // memory ran out while recording: the step cannot be kept
+    bool Broken = false;  // memory ran out while recording: the step cannot be kept
+    uint64_t Serial = 0;  // names the state the step leaves behind
+    // The source roots the step changed, and whether it changed what no source save writes
+    // (a root removed or moved, a bookmark); Whole also when the roots could not be kept.
+    std::vector<const TTreeNode*> Roots;
+    bool Whole = false;
     size_t Bytes = 0, TextBytes = 0;  // what it holds as things stand (Measure)
   };
 
@@ -137,6 +156,19 @@ class TEditHistory : private TTreeJournal, private TMenuEntryJournal {
   void Tell() {
     if (Changed) Changed();
   }
+  // Notes on the open step which source root (or the whole tree) an edit changes.
+  void NoteTouched(const TTreeEdit& edit);
+  // The state the history stands at: the serial of the last step done, or of the state before
+  // the first kept step.
+  uint64_t StateSerial() const { return done_ ? steps_[done_ - 1]->Serial : baseSerial_; }
+  // Steps done from the base to reach the state named serial; npos when out of reach.
+  size_t Position(uint64_t serial) const;
+  // Whether a step between the state at position `from` and the present touches root.
+  bool TouchedSince(size_t from, const TTreeNode* root) const;
+  void NewBase() {
+    baseSerial_ = ++serial_;
+    std::erase_if(sourceMarks_, [this](auto& m) { return Position(m.second) == kNowhere; });
+  }
 
   TTreeNodes& nodes_;
   std::vector<TMenuEntryList*> lists_;
@@ -149,6 +181,14 @@ class TEditHistory : private TTreeJournal, private TMenuEntryJournal {
   std::vector<std::pair<size_t, size_t>> marks_;
   size_t maxSteps_ = kMaxSteps;
   size_t minBytes_ = kMinBytes;
+  static constexpr size_t kNowhere = SIZE_MAX;
+  static constexpr uint64_t kNever = UINT64_MAX;  // a serial no state has
+  bool releasedInStep_ = false;                   // every node went while a step was open
+  uint64_t serial_ = 0;                           // the last serial given
+  uint64_t baseSerial_ = 0;                       // the state before the first kept step
+  uint64_t imageMark_ = 0;  // the state the last image save wrote (the empty start counts)
+  // The state each source root was last written in by a source save.
+  std::vector<std::pair<const TTreeNode*, uint64_t>> sourceMarks_;
 };
 
 // Opens a step for its lifetime; an empty caption opens none.

@@ -474,6 +474,99 @@ TEST_F(EditHistory, BranchesMadeWithinAStepComeBackWithEverythingInPlace) {
 
 // Random commands with undos and redos in between, each state checked against the snapshot
 // taken when it was first reached. A small bound makes steps fall out along the way.
+// Whether the tree holds what no save has written, after a run of commands. r: an edit in source
+// r; s: one in source s; R, S: a source save of r, of s; I: an image save; u, y: undo, redo;
+// b: a bookmark added in r; d: source s deleted; m: a node moved from r into s; x: the tree
+// put in from a recovery image; c: the history cleared.
+TEST_F(EditHistory, KnowsWhetherSavesHaveWrittenTheTree) {
+  struct TCase {
+    const char* commands;
+    bool unwritten;
+  };
+  const TCase cases[] = {
+      {"", false},     {"r", true},      {"ru", false},    {"ruy", true},  {"rR", false},
+      {"rRs", true},   {"rRsS", false},  {"rsR", true},    {"rRu", false}, {"rIu", true},
+      {"rIuy", false}, {"rRrRu", true},  {"rRur", true},   {"b", true},    {"bR", true},
+      {"bI", false},   {"d", true},      {"dR", true},     {"dI", false},  {"m", true},
+      {"mR", true},    {"mRS", false},   {"x", true},      {"xI", false},  {"rc", true},
+      {"rcI", false},  {"rRsIuu", true}, {"rsSRu", false}, {"sRu", false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.commands);
+    t.Clear();
+    history.Clear();
+    Build();
+    history.MarkAllWritten();
+    int edits = 0;
+    auto edit = [&](TTreeNode* root) {
+      TStepGuard step(&history, kStepEditText);
+      t.SetText(root->GetFirstChild(), "edit" + std::to_string(++edits));
+    };
+    for (const char* p = c.commands; *p; ++p) {
+      switch (*p) {
+        case 'r':
+          edit(t.Root(0));
+          break;
+        case 's':
+          edit(t.Root(1));
+          break;
+        case 'R':
+          history.MarkSourceWritten(t.Root(0));
+          break;
+        case 'S':
+          history.MarkSourceWritten(t.Root(1));
+          break;
+        case 'I':
+          history.MarkAllWritten();
+          break;
+        case 'u':
+          ASSERT_TRUE(history.Undo());
+          break;
+        case 'y':
+          ASSERT_TRUE(history.Redo());
+          break;
+        case 'x':
+          history.MarkUnwritten();
+          break;
+        case 'c':
+          history.Clear();
+          break;
+        case 'b': {
+          TStepGuard step(&history, kStepAddBookmark);
+          t.Select(t.Root(0)->GetFirstChild());
+          ASSERT_NE(AddBookmark(t, marks, "z"), nullptr);
+          break;
+        }
+        case 'd': {
+          TStepGuard step(&history, kStepDeleteNode);
+          t.Delete(t.Root(1));
+          break;
+        }
+        case 'm': {
+          TStepGuard step(&history, kStepMove);
+          ASSERT_TRUE(t.MoveTo(t.Root(0)->GetFirstChild(), t.Root(1)->GetFirstChild()));
+          break;
+        }
+      }
+    }
+    EXPECT_EQ(history.Unwritten(), c.unwritten);
+  }
+}
+
+TEST_F(EditHistory, AStateDroppedByTheBoundIsWrittenByNobody) {
+  history.SetMaxSteps(2);
+  history.MarkAllWritten();
+  for (int i = 0; i < 3; ++i) {
+    TStepGuard step(&history, kStepEditText);
+    t.SetText(t.Root(0)->GetFirstChild(), "edit" + std::to_string(i));
+  }
+  // The saved state fell out of the history: no undo reaches it any more.
+  ASSERT_TRUE(history.Undo());
+  ASSERT_TRUE(history.Undo());
+  EXPECT_FALSE(history.CanUndo());
+  EXPECT_TRUE(history.Unwritten());
+}
+
 TEST(EditHistoryRandom, UndoAndRedoMatchSnapshots) {
   for (uint32_t seed = 1; seed <= 40; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));

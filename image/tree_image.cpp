@@ -96,13 +96,18 @@ uint32_t CountLongImageTexts(TTreeNodes& nodes) {
   return n;
 }
 
-TStatus BuildTreeImage(TTreeNodes& nodes, const TTreeViewProps& props, TByteBuffer& out) {
-  const uint32_t count = nodes.Count();
+uint64_t TreeImageBlockSize(TTreeNodes& nodes) {
   uint64_t blockSize = 4;
-  for (uint32_t i = 0; i < count; ++i) blockSize += kRecordHead + StoredLength(nodes.At(i));
-  if (count && blockSize > UINT32_MAX)
-    return {TStatusKind::skTooLarge, "The tree is too large for an image file"};
+  for (uint32_t i = 0, count = nodes.Count(); i < count; ++i)
+    blockSize += TreeImageRecordSize(nodes.At(i));
+  return blockSize;
+}
 
+size_t TreeImageRecordSize(const TTreeNode* n) {
+  return kRecordHead + StoredLength(n);
+}
+
+std::string TreeImageHead(const TTreeViewProps& props, uint32_t count, uint64_t blockSize) {
   std::string head;
   TStreamWriter w(head);
   w.Bytes(kSignature);
@@ -112,12 +117,33 @@ TStatus BuildTreeImage(TTreeNodes& nodes, const TTreeViewProps& props, TByteBuff
   if (count) {
     w.ShortString(kItemsData);
     w.BinaryHeader(uint32_t(blockSize));
-  } else {
-    blockSize = 0;
   }
+  return head;
+}
+
+char* PutTreeImageRecord(char* p, const TTreeNode* n) {
+  uint32_t length = StoredLength(n);
+  PutLE32(p, uint32_t(kMinRecordSize) + length);
+  PutLE32(p + 4, 0);            // image index
+  PutLE32(p + 8, 0);            // selected image index
+  PutLE32(p + 12, UINT32_MAX);  // state image index: none
+  PutLE32(p + 16, UINT32_MAX);  // overlay image index: none
+  PutLE32(p + 20, n->Data() ? kFilledSlot : 0);
+  PutLE32(p + 24, n->Count());
+  p[28] = char(length);
+  std::memcpy(p + kRecordHead, n->Text().data(), length);
+  return p + kRecordHead + length;
+}
+
+TStatus BuildTreeImage(TTreeNodes& nodes, const TTreeViewProps& props, TByteBuffer& out) {
+  const uint32_t count = nodes.Count();
+  uint64_t blockSize = count ? TreeImageBlockSize(nodes) : 0;
+  if (blockSize > UINT32_MAX)
+    return {TStatusKind::skTooLarge, "The tree is too large for an image file"};
+  const std::string head = TreeImageHead(props, count, blockSize);
   char* p;
   try {
-    p = out.Allocate(head.size() + blockSize + 2);
+    p = out.Allocate(head.size() + blockSize + kTreeImageTail.size());
   } catch (const std::bad_alloc&) {
     return {TStatusKind::skOutOfMemory, "Out of memory"};
   }
@@ -127,23 +153,9 @@ TStatus BuildTreeImage(TTreeNodes& nodes, const TTreeViewProps& props, TByteBuff
     PutLE32(p, nodes.RootCount());
     p += 4;
     // Pre-order is the format's record order: parents first, then their children.
-    for (uint32_t i = 0; i < count; ++i) {
-      const TTreeNode* n = nodes.At(i);
-      uint32_t length = StoredLength(n);
-      PutLE32(p, uint32_t(kMinRecordSize) + length);
-      PutLE32(p + 4, 0);            // image index
-      PutLE32(p + 8, 0);            // selected image index
-      PutLE32(p + 12, UINT32_MAX);  // state image index: none
-      PutLE32(p + 16, UINT32_MAX);  // overlay image index: none
-      PutLE32(p + 20, n->Data() ? kFilledSlot : 0);
-      PutLE32(p + 24, n->Count());
-      p[28] = char(length);
-      std::memcpy(p + kRecordHead, n->Text().data(), length);
-      p += kRecordHead + length;
-    }
+    for (uint32_t i = 0; i < count; ++i) p = PutTreeImageRecord(p, nodes.At(i));
   }
-  p[0] = 0;  // end of properties
-  p[1] = 0;  // end of child objects
+  std::memcpy(p, kTreeImageTail.data(), kTreeImageTail.size());
   return {};
 }
 
@@ -212,22 +224,9 @@ TStatus ParseTreeImage(std::string_view bytes, const TTreeViewProps& start, TTre
   return {};
 }
 
-namespace {
-
-// An image's tree built aside with everything it brings in, ready to be put in without
-// allocating.
-struct TTreeAside {
-  TTreeNodes nodes;
-  std::vector<std::unique_ptr<TMenuEntry>> entries;  // one per source root, in tree order
-  std::vector<TMenuEntry*> held;                     // the old tree's entries, to release
-  TTreeViewProps props;
-};
-
-// Everything that may fail: until Enter the tree, both lists, the look and the history are as
-// they were.
-void BuildAside(const TTreeImage& image, TTreeNodes& nodes, TMenuEntryList& sourceList,
-                TTreeAside& aside) {
-  TTreeNodes& fresh = aside.nodes;
+void BuildTreeAside(const TTreeImage& image, TTreeNodes& nodes, TMenuEntryList& sourceList,
+                    TTreeAside& aside, const TImageTextHook& text) {
+  TTreeNodes& fresh = aside.Nodes;
   fresh.SetMaxLevel(nodes.MaxLevel());
   if (image.HasNodeBlock) {
     // The walk was checked: levels go down one at a time and up any number.
@@ -235,47 +234,46 @@ void BuildAside(const TTreeImage& image, TTreeNodes& nodes, TMenuEntryList& sour
     uint32_t lastLevel = 0;
     uint32_t count = 0;
     WalkNodeBlock(image.NodeBlock, image.ObjectName, count,
-                  [&](uint32_t level, std::string_view text) {
+                  [&](uint32_t level, std::string_view stored) {
                     TTreeNode* parent = last;
                     for (uint32_t up = lastLevel + 1; up > level && parent; --up)
                       parent = parent->Parent();
-                    last = fresh.AddChild(parent, text);
+                    last = fresh.AddChild(parent, text ? text(fresh.Count(), stored) : stored);
                     lastLevel = level;
                   });
   }
-  aside.entries.resize(fresh.RootCount());
-  for (uint32_t i = 0; i < aside.entries.size(); ++i) {
-    aside.entries[i] = std::make_unique<TMenuEntry>();
-    aside.entries[i]->Caption = fresh.Root(i)->Text();
-    fresh.Root(i)->SetData(aside.entries[i].get());
+  aside.Sources.resize(fresh.RootCount());
+  for (uint32_t i = 0; i < aside.Sources.size(); ++i) {
+    aside.Sources[i] = std::make_unique<TMenuEntry>();
+    aside.Sources[i]->Caption = fresh.Root(i)->Text();
+    fresh.Root(i)->SetData(aside.Sources[i].get());
   }
   if (TTreeNode* first = fresh.GetFirstNode()) {
     fresh.Select(first);
     fresh.SetTopItem(first);
   }
   for (uint32_t i = 0, n = nodes.Count(); i < n; ++i)
-    if (TMenuEntry* e = nodes.At(i)->Data()) aside.held.push_back(e);
-  sourceList.Reserve(aside.entries.size());
-  aside.props = image.Props;
+    if (TMenuEntry* e = nodes.At(i)->Data()) aside.Held.push_back(e);
+  sourceList.Reserve(aside.Sources.size());
+  aside.Props = image.Props;
 }
 
-// Puts the tree built aside in. The core allocates nothing here; what observers do when told
-// is theirs.
-void Enter(TTreeAside& aside, TTreeNodes& nodes, TMenuEntryList& sourceList) {
+void EnterTreeAside(TTreeAside& aside, TTreeNodes& nodes, TMenuEntryList& sourceList,
+                    TMenuEntryList* bookmarks) {
   nodes.BeginUpdate();
-  nodes.SwapTrees(aside.nodes);
-  ReleaseEntries(std::move(aside.held));
-  for (std::unique_ptr<TMenuEntry>& e : aside.entries) sourceList.Append(std::move(e));
-  nodes.SetViewProps(std::move(aside.props));  // told after the reset
+  nodes.SwapTrees(aside.Nodes);
+  ReleaseEntries(std::move(aside.Held));
+  for (std::unique_ptr<TMenuEntry>& e : aside.Sources) sourceList.Append(std::move(e));
+  if (bookmarks)
+    for (std::unique_ptr<TMenuEntry>& e : aside.Marks) bookmarks->Append(std::move(e));
+  nodes.SetViewProps(std::move(aside.Props));  // told after the reset
   nodes.EndUpdate();
 }
 
-}  // namespace
-
 void PutTreeImage(const TTreeImage& image, TTreeNodes& nodes, TMenuEntryList& sourceList) {
   TTreeAside aside;
-  BuildAside(image, nodes, sourceList, aside);
-  Enter(aside, nodes, sourceList);
+  BuildTreeAside(image, nodes, sourceList, aside);
+  EnterTreeAside(aside, nodes, sourceList);
 }
 
 TStatus ReadTreeImageFile(const std::string& fileName, const TTreeViewProps& start,
@@ -291,11 +289,11 @@ TStatus LoadTreeImageBytes(std::string_view bytes, TTreeNodes& nodes, TMenuEntry
   try {
     TTreeImage image;
     if (TStatus s = ParseTreeImage(bytes, nodes.ViewProps(), image); !s) return s;
-    BuildAside(image, nodes, sourceList, aside.emplace());
+    BuildTreeAside(image, nodes, sourceList, aside.emplace());
   } catch (const std::bad_alloc&) {
     return {TStatusKind::skOutOfMemory, "Out of memory"};
   }
-  Enter(*aside, nodes, sourceList);
+  EnterTreeAside(*aside, nodes, sourceList);
   return {};
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,15 @@ uint32_t CountLongImageTexts(TTreeNodes& nodes);
 // place and size in), built in out. skTooLarge when the node block would not fit the format's
 // 4-byte length.
 TStatus BuildTreeImage(TTreeNodes& nodes, const TTreeViewProps& props, TByteBuffer& out);
+
+// The pieces of an image, for writers that stream it: the bytes before the node records (for
+// count nodes whose block, root count included, has blockSize bytes), one node's record (at
+// most TreeImageRecordSize bytes at p; returns its end), and the bytes after the records.
+uint64_t TreeImageBlockSize(TTreeNodes& nodes);
+size_t TreeImageRecordSize(const TTreeNode* n);
+std::string TreeImageHead(const TTreeViewProps& props, uint32_t count, uint64_t blockSize);
+char* PutTreeImageRecord(char* p, const TTreeNode* n);
+inline constexpr std::string_view kTreeImageTail{"\0\0", 2};  // end of properties, of children
 
 // Builds the image and writes it to fileName through the safe file writer. skCreateFailed: the
 // file could not be created or may not be written; skWriteFailed: writing or replacing failed.
@@ -63,6 +73,31 @@ TStatus ParseTreeImage(std::string_view bytes, const TTreeViewProps& start, TTre
 // image's props. One bulk update. The new tree is built aside first: std::bad_alloc is thrown
 // before anything has changed (or by an observer told of the change, once it is whole).
 void PutTreeImage(const TTreeImage& image, TTreeNodes& nodes, TMenuEntryList& sourceList);
+
+// An image's tree built aside with everything it brings in, ready to be put in whole.
+struct TTreeAside {
+  TTreeNodes Nodes;
+  std::vector<std::unique_ptr<TMenuEntry>> Sources;  // the source list to come, in order
+  std::vector<std::unique_ptr<TMenuEntry>> Marks;    // the bookmarks to come, in order
+  std::vector<TMenuEntry*> Held;                     // the old tree's entries, to release
+  TTreeViewProps Props;
+};
+
+// The text a node of the image gets, given its pre-order index and the text the image stores.
+using TImageTextHook = std::function<std::string_view(uint32_t index, std::string_view stored)>;
+
+// Everything of a load that may fail: builds a checked image's tree aside (collapsed, one source
+// entry per root in tree order, the first node selected and on top) and reserves room in
+// sourceList. text, when given, gives each node's text. Throws std::bad_alloc; the tree, the
+// lists and the look are as they were either way.
+void BuildTreeAside(const TTreeImage& image, TTreeNodes& nodes, TMenuEntryList& sourceList,
+                    TTreeAside& aside, const TImageTextHook& text = {});
+
+// Puts the tree built aside in, in one bulk update: the old tree's entries are released and the
+// new ones appended (bookmarks only when given; the caller reserves room there). The core
+// allocates nothing here; what observers do when told is theirs.
+void EnterTreeAside(TTreeAside& aside, TTreeNodes& nodes, TMenuEntryList& sourceList,
+                    TMenuEntryList* bookmarks = nullptr);
 
 // Reads fileName whole, parses and checks it, and only then replaces the tree with it. On
 // any failure, memory included, the tree, the lists, the props and the history are untouched.

@@ -254,7 +254,7 @@ TStatus TSafeFileWriter::Open(const std::string& target, uint64_t size) {
   if (fd_ < 0) {
     temp_.clear();
     if (exists) return OpenInPlace(target_);
-    fd_ = ::open(target_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+    fd_ = ::open(target_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, newMode_);
     if (fd_ < 0) return status_ = TStatus::FromErrno(TStatusKind::skCreateFailed, errno);
     createdTarget_ = true;
     mode_ = TMode::InPlace;
@@ -284,7 +284,7 @@ TStatus TSafeFileWriter::Open(const std::string& target, uint64_t size) {
     }
     if (st.st_mode & (S_ISUID | S_ISGID)) ::fchmod(fd_, st.st_mode & 07777);  // chown clears them
   } else {
-    ::fchmod(fd_, 0666 & ~CurrentUmask());
+    ::fchmod(fd_, newMode_ & ~CurrentUmask());
   }
   return status_;
 }

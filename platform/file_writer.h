@@ -36,6 +36,9 @@ class TSafeFileWriter {
   // directory", "No space left on device"); skTooLarge "нужно N байт, свободно M" when the bytes
   // cannot fit. Without a size, a file written in place receives its bytes only at Commit.
   TStatus Open(const std::string& target, uint64_t size = kSizeUnknown);
+  // The permission bits a file that Open creates gets (before the umask); 0666 unless set. An
+  // existing file keeps its own.
+  void SetNewFileMode(unsigned mode) { newMode_ = mode & 07777; }
   // Buffered; the first failure is kept in Status() and later writes do nothing.
   void Write(std::string_view bytes);
   void Write(const char* data, size_t size) { Write(std::string_view(data, size)); }
@@ -67,6 +70,7 @@ class TSafeFileWriter {
   int slot_ = -1;               // place of temp_ among the names the signal handler removes
   uint64_t written_ = 0;
   uint64_t size_ = kSizeUnknown;
+  unsigned newMode_ = 0666;
   std::string target_, temp_;
   std::string buffer_;
   TStatus status_;

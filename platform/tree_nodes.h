@@ -295,6 +295,8 @@ class TTreeNodes {
   void RestoreSelection(TTreeNode* selected, TTreeNode* top);
   // Nodes held detached by edits, not counted in Count().
   uint32_t HeldCount() const { return held_; }
+  // The node a recorded edit names by its id (TTreeEdit::Node, Parent, NewParent); null for 0.
+  TTreeNode* EditNode(uint32_t id) const { return node(id); }
 
   // Bytes held by nodes, child lists, the order index and texts (capacity, not use).
   size_t MemoryUsage() const;

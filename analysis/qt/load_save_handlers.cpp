@@ -135,6 +135,7 @@ void TRamulixcn::N6Click(QObject*) {
   TStatus outcome = WriteSource(Nodes, root, *Settings, SaveDialog1.FileName,
                                 [&](double percent) { progress.Show(percent); });
   SetStatusText(QString());
+  if (outcome) History.MarkSourceWritten(root);
   // A file that cannot be written is reported: the user must know that the new text is not
   // there.
   if (!outcome) {

@@ -3,9 +3,13 @@
 #include <QFile>
 
 #include "app/Unit1.h"
+#include "app/qt/recovery_keeper.h"
+#include "image/qt/recovery_dialog.h"
+#include "image/recovery_image.h"
 #include "image/tree_image.h"
 #include "platform/qt/command_guard.h"
 #include "platform/qt/qt_text.h"
+#include "view/text_scale.h"
 
 namespace {
 
@@ -56,6 +60,8 @@ void TRamulixcn::N48Click(QObject*) {
   if (!s)
     MessageBox(this, FailureText(s, SaveDialog1.FileName, true), windowTitle(),
                QMessageBox::Critical, QMessageBox::Ok);
+  else if (CountLongImageTexts(Nodes) == 0)
+    History.MarkAllWritten();  // texts cut by the save are not written whole
 }
 
 void TRamulixcn::N49Click(QObject* Sender) {
@@ -65,9 +71,16 @@ void TRamulixcn::N49Click(QObject* Sender) {
   // The file is read and checked whole before the tree changes: a failure leaves it as it was.
   TStatus s;
   bool hadHistory = History.CanUndo() || History.CanRedo();
+  const bool unwritten = History.Unwritten() && Nodes.Count() > 0;
   {
     TWaitCursor wait;
     s = LoadTreeImage(OpenDialog2.FileName, Nodes, SourceList);
+  }
+  if (s) {
+    // The tree replaced held changes no save wrote: its last recovery image is kept for
+    // restoring. The loaded tree is what its file holds.
+    if (unwritten && Recovery) Recovery->SetAside();
+    History.MarkAllWritten();
   }
   // A tree that was replaced took its history along; a failed load changed nothing.
   if (hadHistory && !History.CanUndo() && !History.CanRedo())
@@ -78,4 +91,41 @@ void TRamulixcn::N49Click(QObject* Sender) {
     MessageBox(this, FailureText(s, OpenDialog2.FileName, false), windowTitle(),
                QMessageBox::Critical, QMessageBox::Ok);
   }
+}
+
+void TRamulixcn::N56Click(QObject*) {
+  if (!Recovery || !Recovery->Active()) {
+    MessageBox(this,
+               QStringLiteral("Копии для восстановления не пишутся: ") +
+                   (Recovery ? Recovery->Problem() : QString()),
+               windowTitle(), QMessageBox::Warning, QMessageBox::Ok);
+    return;
+  }
+  TRecoveryDialog dialog(Recovery->Folder(), this);
+  if (ShowModal(&dialog) != QDialog::Accepted || dialog.Chosen().empty()) return;
+  const std::string file = dialog.Chosen();
+  TStatus s;
+  bool hadHistory = History.CanUndo() || History.CanRedo();
+  const bool unwritten = History.Unwritten() && Nodes.Count() > 0;
+  uint32_t percent = 0;
+  {
+    TWaitCursor wait;
+    s = LoadRecoveryImage(file, Nodes, SourceList, Bookmarks, percent);
+  }
+  if (!s) {
+    if (s.Kind() == TStatusKind::skOutOfMemory) ReleaseMemoryReserve();
+    QString text = s.Kind() == TStatusKind::skBadFormat ? QString::fromUtf8(s.Reason().c_str())
+                                                        : FailureText(s, file, false);
+    MessageBox(this, text, windowTitle(), QMessageBox::Critical, QMessageBox::Ok);
+    return;
+  }
+  TextScale = TextScaleFromPercent(int32_t(percent));
+  TreeView1->viewport()->update();
+  SetStatusText(hadHistory ? QString::fromUtf8(kHistoryClearedText.data()) : QString());
+  // The restored tree is written nowhere but in its recovery image, which is now this window's.
+  if (unwritten) Recovery->SetAside();
+  History.MarkUnwritten();
+  if (TStatus taken = Recovery->Adopt(file); !taken)
+    SetStatusText(QStringLiteral("Копия восстановлена, но осталась в списке: ") +
+                  QString::fromLocal8Bit(taken.Reason().c_str()));
 }
