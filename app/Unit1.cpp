@@ -622,23 +622,30 @@ bool TRamulixcn::event(QEvent* e) {
     RunCommand(kHandOffCommand, [this] { ReceiveHandOff(); });
     return true;
   }
-  // The window manager gives the window its frame some time after it is shown, without an event
-  // of its own: look for it a few times, and take it out of the start-up size once it is there.
+  const bool done = QMainWindow::event(e);
+  // The window manager may give the window its frame some time after it is shown, without an
+  // event of its own: when it is not there at once, look for it a few times. Once there, it comes
+  // out of the start-up size.
   if (e->type() == QEvent::Show && !outerSized_) {
     outerSized_ = true;
-    auto* look = new QTimer(this);
-    look->setInterval(50);
-    connect(look, &QTimer::timeout, this, [this, look, tries = 0]() mutable {
-      const QSize frame = frameGeometry().size() - size();
-      const bool framed = frame.width() > 0 || frame.height() > 0;
-      if (framed && size() == kOuterSize) {
-        const QPoint centre = frameGeometry().center();
-        resize(kOuterSize - frame);
-        move(pos() + centre - frameGeometry().center());
-      }
-      if (framed || ++tries == 20 || size() != kOuterSize) look->deleteLater();
-    });
-    look->start();
+    if (!FitFrame()) {
+      auto* look = new QTimer(this);
+      look->setInterval(50);
+      connect(look, &QTimer::timeout, this, [this, look, tries = 0]() mutable {
+        if (FitFrame() || ++tries == 20) look->deleteLater();
+      });
+      look->start();
+    }
   }
-  return QMainWindow::event(e);
+  return done;
+}
+
+bool TRamulixcn::FitFrame() {
+  if (size() != kOuterSize) return true;  // the user chose a size
+  const QSize frame = frameGeometry().size() - size();
+  if (frame.width() <= 0 && frame.height() <= 0) return false;
+  const QPoint centre = frameGeometry().center();
+  resize(kOuterSize - frame);
+  move(pos() + centre - frameGeometry().center());
+  return true;
 }

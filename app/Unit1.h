@@ -263,6 +263,8 @@ class TRamulixcn : public QMainWindow {
   void CreateMenus();
   void CreateToolBar();
   bool outerSized_ = false;  // the frame has come out of the start-up size
+  // Takes the window's frame out of the start-up size; false while the frame is not known yet.
+  bool FitFrame();
   void BindToolButton(QToolButton* button, QAction* item, int imageIndex);
   QAction* Item(QMenu* menu, QAction*& field, const char* name, const QString& caption,
                 TShortCut shortCut, void (TRamulixcn::*handler)(QObject*));

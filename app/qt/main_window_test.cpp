@@ -230,7 +230,7 @@ TEST_F(MainWindowTest, ToolBarStacksButtonsAndSeparatorsTopToBottom) {
 TEST_F(MainWindowTest, StartsAtItsOuterSizeWithTheTreeViewAnImageHas) {
   w.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return w.frameGeometry().size() == TRamulixcn::kOuterSize; }));
+  // At once: a size that changed later would move rows under tests that start right away.
   EXPECT_EQ(w.frameGeometry().size(), TRamulixcn::kOuterSize);
   EXPECT_EQ(w.ToolBar1->width(), TRamulixcn::kToolBarWidth);
   EXPECT_EQ(w.TreeView1->width(), w.width() - TRamulixcn::kToolBarWidth);
