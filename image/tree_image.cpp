@@ -210,7 +210,8 @@ TStatus ParseTreeImage(std::string_view bytes, const TTreeViewProps& start, TTre
   return {};
 }
 
-void PutTreeImage(const TTreeImage& image, TTreeNodes& nodes, TMenuEntryList& sourceList) {
+void PutTreeImage(const TTreeImage& image, TTreeNodes& nodes, TMenuEntryList& sourceList,
+                  std::string_view overflowMark) {
   // Gathered first: should this fail, nothing has changed yet.
   std::vector<TMenuEntry*> held;
   for (uint32_t i = 0, n = nodes.Count(); i < n; ++i)
@@ -235,6 +236,8 @@ void PutTreeImage(const TTreeImage& image, TTreeNodes& nodes, TMenuEntryList& so
                         for (uint32_t up = lastLevel + 1; up > level && parent; --up)
                           parent = parent->Parent();
                         last = nodes.AddChild(parent, text);
+                        if (level > 0 && !overflowMark.empty() && text == overflowMark)
+                          nodes.SetOmitted(last);
                         lastLevel = level;
                       });
       }
@@ -263,23 +266,25 @@ TStatus ReadTreeImageFile(const std::string& fileName, const TTreeViewProps& sta
   return ParseTreeImage(bytes.View(), start, image, each);
 }
 
-TStatus LoadTreeImageBytes(std::string_view bytes, TTreeNodes& nodes, TMenuEntryList& sourceList) {
+TStatus LoadTreeImageBytes(std::string_view bytes, TTreeNodes& nodes, TMenuEntryList& sourceList,
+                           std::string_view overflowMark) {
   try {
     TTreeImage image;
     if (TStatus s = ParseTreeImage(bytes, nodes.ViewProps(), image); !s) return s;
-    PutTreeImage(image, nodes, sourceList);
+    PutTreeImage(image, nodes, sourceList, overflowMark);
   } catch (const std::bad_alloc&) {
     return {TStatusKind::skOutOfMemory, "Out of memory"};
   }
   return {};
 }
 
-TStatus LoadTreeImage(const std::string& fileName, TTreeNodes& nodes, TMenuEntryList& sourceList) {
+TStatus LoadTreeImage(const std::string& fileName, TTreeNodes& nodes, TMenuEntryList& sourceList,
+                      std::string_view overflowMark) {
   TByteBuffer bytes;
   TStatus s = ReadWholeFile(fileName, kMaxImageFile, bytes);
   if (s.Kind() == TStatusKind::skTooLarge) return FormatError();
   if (!s) return s;
-  return LoadTreeImageBytes(bytes.View(), nodes, sourceList);
+  return LoadTreeImageBytes(bytes.View(), nodes, sourceList, overflowMark);
 }
 
 std::string ImageFailureMessage(const TStatus& status, std::string_view fileName, bool saving) {

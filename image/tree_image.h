@@ -62,15 +62,20 @@ TStatus ParseTreeImage(std::string_view bytes, const TTreeViewProps& start, TTre
 // and on top, each source root gets its source-list entry in tree order, and the view takes the
 // image's props. One bulk update. Throws std::bad_alloc either before it changed anything or,
 // when building the new tree fails, after leaving the tree empty.
-void PutTreeImage(const TTreeImage& image, TTreeNodes& nodes, TMenuEntryList& sourceList);
+// An image keeps an overflow mark as its text only: a node below the roots whose text is
+// overflowMark (when not empty) is taken for one again, and omitted from saves.
+void PutTreeImage(const TTreeImage& image, TTreeNodes& nodes, TMenuEntryList& sourceList,
+                  std::string_view overflowMark = {});
 
 // Reads fileName whole, parses and checks it, and only then replaces the tree with it. On
 // failure the tree, the lists and the props are untouched, except after a failed allocation
 // while the new tree is built: the tree is then left empty.
-TStatus LoadTreeImage(const std::string& fileName, TTreeNodes& nodes, TMenuEntryList& sourceList);
+TStatus LoadTreeImage(const std::string& fileName, TTreeNodes& nodes, TMenuEntryList& sourceList,
+                      std::string_view overflowMark = {});
 
 // The same for an image already in memory.
-TStatus LoadTreeImageBytes(std::string_view bytes, TTreeNodes& nodes, TMenuEntryList& sourceList);
+TStatus LoadTreeImageBytes(std::string_view bytes, TTreeNodes& nodes, TMenuEntryList& sourceList,
+                           std::string_view overflowMark = {});
 
 // Reading without loading, keeping the read bytes and the parsed image for the caller (the dump).
 TStatus ReadTreeImageFile(const std::string& fileName, const TTreeViewProps& start,

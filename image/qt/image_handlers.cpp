@@ -67,7 +67,8 @@ void TRamulixcn::N49Click(QObject* Sender) {
   bool hadHistory = History.CanUndo() || History.CanRedo();
   {
     TWaitCursor wait;
-    s = LoadTreeImage(OpenDialog2.FileName, Nodes, SourceList);
+    // The mark as the builder takes it: a text setting, ending at its first NUL.
+    s = LoadTreeImage(OpenDialog2.FileName, Nodes, SourceList, Settings->OverflowMark.c_str());
   }
   // A tree that was replaced (or emptied by a load that failed half way) took its history along.
   if (hadHistory && !History.CanUndo() && !History.CanRedo())
