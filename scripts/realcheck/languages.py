@@ -185,6 +185,9 @@ class Language:
 
     def candidates(self, work):
         roots = self.unpack(work) if self.unpack else self.roots
+        # Only files of the packages (roots like /usr/share hold others' too), so that the sample
+        # does not change with whatever else the machine has installed.
+        owned = None if self.unpack else _package_files(self.packages)
         seen, found = set(), []
         for root in roots:
             for folder, dirs, files in os.walk(root):
@@ -198,13 +201,20 @@ class Language:
                     if self.exclude and re.search(self.exclude, path):
                         continue
                     real = os.path.realpath(path)
-                    if real in seen:
+                    if real in seen or (owned is not None and real not in owned):
                         continue
                     if self.accept and not self.accept(path):
                         continue
                     seen.add(real)
                     found.append(path)
         return found
+
+
+def _package_files(packages):
+    """The files of the packages, by their real paths (a merged /usr makes /bin/x /usr/bin/x)."""
+    listing = subprocess.run(["dpkg", "-L"] + packages, stdout=subprocess.PIPE,
+                             stderr=subprocess.DEVNULL).stdout.decode("latin-1")
+    return {os.path.realpath(p) for p in listing.split("\n") if p.startswith("/")}
 
 
 _SHEBANG = re.compile(rb"#![ \t]*/(?:usr/)?bin/(?:env[ \t]+)?(?:ba|da)?sh\b")
@@ -257,10 +267,11 @@ LANGUAGES = [
     Language("lua", "lua", ["nmap-common", "lua5.3", "lua5.4"],
              ["/usr/share/nmap/scripts", "/usr/share/nmap/nselib"], (".nse", ".lua"),
              LuaChecker(), "nmap's scripts and libraries (nmap-common)"),
-    Language("sh", "sh", ["bash-completion"],
+    Language("sh", "sh", ["bash-completion", "gzip", "bzip2", "xz-utils", "debianutils",
+                          "gettext", "autoconf", "ca-certificates", "dpkg", "init-system-helpers"],
              ["/usr/share/bash-completion/completions", "/usr/bin", "/usr/sbin"], None,
-             ShellChecker(), "bash completions (bash-completion) and sh/bash scripts in "
-             "/usr/bin, /usr/sbin", accept=_shell_script),
+             ShellChecker(), "bash completions (bash-completion) and the sh/bash scripts of "
+             "gzip, xz-utils, autoconf ...", accept=_shell_script),
     Language("sql", "sql", ["postgresql-15"], ["/usr/share/postgresql/15/extension"], (".sql",),
              PythonChecker(_text(lexers.sql_tokens),
                            "tokens; psql commands to their line end; dollar-quoted bodies "
@@ -271,17 +282,18 @@ LANGUAGES = [
              PythonChecker(_text(lexers.pascal_tokens),
                            "tokens; words without letter case; {$...} directives"),
              "Free Pascal 3.2.2 sources (fpc-source-3.2.2)"),
-    Language("lisp", "lisp", ["guile-3.0"], ["/usr/share/guile/3.0"], (".scm",),
+    Language("lisp", "lisp", ["guile-3.0", "guile-3.0-libs"], ["/usr/share/guile/3.0"], (".scm",),
              LispChecker("guile's reader: every top-level form as write prints it"),
              "Guile 3.0's Scheme modules (guile-3.0-libs)"),
     Language("xml", "xml", ["shared-mime-info", "gsettings-desktop-schemas", "docbook-xsl",
-                            "iso-codes"], ["/usr/share"], (".xml", ".xsl", ".xsd"),
+                            "iso-codes", "xkb-data", "gdb"], ["/usr/share"],
+             (".xml", ".xsl", ".xsd"),
              PythonChecker(markup.xml_items, "expat events; text with blanks collapsed"),
-             "XML under /usr/share (shared-mime-info, GSettings schemas, DocBook XSL, ...)",
+             "XML of DocBook XSL, shared-mime-info, GSettings schemas, xkb-data, gdb ...",
              exclude=r"^/usr/share/(?:doc|help)/"),
     Language("html", "xml", ["postgresql-doc-15"], ["/usr/share/doc"], (".html", ".htm"),
              PythonChecker(markup.html_items, "html.parser events; white space as shown"),
-             "HTML under /usr/share/doc (PostgreSQL 15's manual, ...)"),
+             "HTML of PostgreSQL 15's manual (postgresql-doc-15)"),
     Language("json", "json", ["python3-botocore", "node-mdn-data", "iso-codes", "cmake-data"],
              ["/usr/share", "/usr/lib/python3/dist-packages/botocore"], (".json",),
              PythonChecker(markup.json_items, "json.loads: the parsed value, keys in order"),
