@@ -21,7 +21,7 @@ FAST_FUZZ_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRAMULIX_CORE_ONLY=ON -DRAM
 FUZZ_SECONDS ?= 60
 FUZZ_MAX_LEN ?= 16384
 
-.PHONY: all deps configure build run demo test sanitize fuzz bench deb clean
+.PHONY: all deps configure build run demo test sanitize fuzz bench realcheck deb clean
 
 all: build
 
@@ -92,6 +92,16 @@ fuzz: $(FUZZ_BUILD)/build.ninja
 	done
 bench: build
 	cmake --build $(BUILD) --target benchmarks
+
+# `make realcheck`: real files of every shipped language (LANGS="c go" for some) written back
+# by ramulix-cli and their meaning compared with the language's own tools; it installs the
+# Debian packages it needs. Not part of `make test` (scripts/realcheck/README.md).
+LANGS ?=
+REALCHECK_ARGS ?=
+realcheck: deps configure
+	cmake --build $(BUILD) --target ramulix-cli syntaxes
+	python3 scripts/realcheck/realcheck.py --selftest
+	python3 scripts/realcheck/realcheck.py --build $(BUILD) $(REALCHECK_ARGS) $(LANGS)
 
 # `make deb`: the Debian package, built by dpkg-buildpackage in build-deb/ramulix from a copy of
 # the files git knows (committed or not, ignored ones left out), so that nothing of a local

@@ -67,6 +67,12 @@ TRamulixmisc0::TRamulixmisc0(QWidget* parent) : QDialog(parent) {
   Edit5 = AddEntry(saveColumn, "Уд&алять крайние символы", ToQString(defaults.Edit5));
   CheckBox2 = AddCheck(saveColumn, "У&бирать пустые строки", defaults.CheckBox2);
   Edit6 = AddEntry(saveColumn, "С&имволы нулевого отступа", ToQString(defaults.Edit6));
+  // What a save does with these entries at start-up is not visible in them: the tips say it.
+  Edit3->setToolTip(
+      "Пока поле не исправлено, каждый текст сохраняется с тем переводом строки, с которым "
+      "загружен; исправленное и применённое значение действует на все сохранения.");
+  Edit6->setToolTip("Пусто: строки верхнего уровня остаются у левого края.");
+  Edit4->setToolTip("Виден в дереве, в сохранённый файл не пишется.");
   Edit2 = AddEntry(saveColumn, "Сим&волы отступа", ToQString(defaults.Edit2));
   CheckBox3 = AddCheck(saveColumn, "Полное сох&ранение", defaults.CheckBox3);
   saveColumn->addStretch();
@@ -117,6 +123,7 @@ TSettingsEntries TRamulixmisc0::Entries() const {
   e.Edit1 = ToBytes(Edit1->text());
   e.Edit2 = ToBytes(Edit2->text());
   e.Edit3 = ToBytes(Edit3->text());
+  e.Edit3Edited = Edit3->isModified();
   e.Edit4 = ToBytes(Edit4->text());
   e.Edit5 = ToBytes(Edit5->text());
   e.Edit6 = ToBytes(Edit6->text());

@@ -27,7 +27,10 @@ uint16_t ApplySettings(TSettings& s, const TSettingsEntries& e, uint16_t mask) {
   if (mask & sbRemoveEmptyLinesOnSave) s.RemoveEmptyLinesOnSave = e.CheckBox2;
   if (mask & sbFullSave) s.FullSave = e.CheckBox3;
   if (mask & sbIndentChars) s.IndentChars = ReadHexSetting(e.Edit2);
-  if (mask & sbLineBreakChars) s.LineBreakChars = ReadHexSetting(e.Edit3);
+  if (mask & sbLineBreakChars) {
+    s.LineBreakChars = ReadHexSetting(e.Edit3);
+    s.LineBreakChosen = s.LineBreakChosen || e.Edit3Edited;
+  }
   if (mask & sbSaveTrimChars) s.SaveTrimChars = ReadHexSetting(e.Edit5);
   if (mask & sbZeroIndentChars) s.ZeroIndentChars = ReadHexSetting(e.Edit6);
   return mask;

@@ -32,9 +32,13 @@ struct TSettings {
   bool RemoveEmptyLinesOnSave = false;
   bool FullSave = true;
   std::string SaveTrimChars = "\t";
-  std::string ZeroIndentChars = " ";
+  std::string ZeroIndentChars;  // none: a file's top-level lines stay at its left edge
   std::string IndentChars = "  ";
   std::string LineBreakChars = "\r\n";
+  // Whether the user has set LineBreakChars in this run. Until then a save writes each source
+  // with the line break its file was loaded with, and LineBreakChars only where that is not
+  // known; from then on LineBreakChars everywhere.
+  bool LineBreakChosen = false;
   bool DefaultDragAction = false;  // false: a drag moves; true: it duplicates
 };
 
@@ -53,12 +57,14 @@ struct TSettingsEntries {
   std::string Edit3 = "0D0A";     // LineBreakChars
   std::string Edit4 = "!(@_@)!";  // OverflowMark, taken verbatim
   std::string Edit5 = "09";       // SaveTrimChars
-  std::string Edit6 = "20";       // ZeroIndentChars
+  std::string Edit6;              // ZeroIndentChars
   std::string Edit7 = "20";       // PseudoLevelChars
   int RadioGroup1 = 0;            // DefaultDragAction: 0 moves, any other item duplicates
+  bool Edit3Edited = false;       // the user has typed into Edit3
 };
 
 // Replaces every setting whose bit is in mask with the value its entry shows; returns mask.
+// Applying a line break the user typed sets LineBreakChosen for good.
 uint16_t ApplySettings(TSettings& settings, const TSettingsEntries& entries, uint16_t mask);
 // Empties every byte-string and text setting whose bit is in mask; flags are left alone.
 void ReleaseSettings(TSettings& settings, uint16_t mask);

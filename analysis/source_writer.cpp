@@ -6,6 +6,7 @@
 
 #include "analysis/node_codec.h"
 #include "platform/file_writer.h"
+#include "platform/menu_entries.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ void WalkLines(TTreeNodes& nodes, TTreeNode* root, const TSettings& settings,
     if (childrenShown.size() <= depth) childrenShown.resize(depth + 1);
     childrenShown[depth] = visible && node->Expanded();
     if (!settings.FullSave && !visible) continue;
+    if (nodes.Omitted(node)) continue;  // an overflow mark: no byte of the source
     std::string_view text =
         TrimmedView(UnescapedView(node->Text(), scratch), settings.SaveTrimChars);
     if (settings.RemoveEmptyLinesOnSave && text.empty()) continue;
@@ -43,6 +45,13 @@ void WalkLines(TTreeNodes& nodes, TTreeNode* root, const TSettings& settings,
 }
 
 }  // namespace
+
+std::string_view SaveLineBreak(const TTreeNode* root, const TSettings& settings) {
+  const TMenuEntry* entry = root ? root->Data() : nullptr;
+  if (settings.LineBreakChosen || !entry || entry->LineBreak.empty())
+    return settings.LineBreakChars;
+  return entry->LineBreak;
+}
 
 bool RenderSource(TTreeNodes& nodes, TTreeNode* root, const TSettings& settings,
                   const std::function<void(std::string_view)>& out,
@@ -64,7 +73,7 @@ bool RenderSource(TTreeNodes& nodes, TTreeNode* root, const TSettings& settings,
     used += piece.size();
   };
   std::string indents = settings.ZeroIndentChars;
-  const std::string_view lineBreak = settings.LineBreakChars;
+  const std::string_view lineBreak = SaveLineBreak(root, settings);
   WalkLines(nodes, root, settings, progress, [&](size_t indent, std::string_view text) {
     while (indents.size() < indent) indents += settings.IndentChars;
     put({indents.data(), indent});
@@ -78,7 +87,7 @@ bool RenderSource(TTreeNodes& nodes, TTreeNode* root, const TSettings& settings,
 uint64_t SourceSize(TTreeNodes& nodes, TTreeNode* root, const TSettings& settings) {
   if (!root || !root->HasChildren()) return 0;
   uint64_t size = 0;
-  const size_t lineBreak = settings.LineBreakChars.size();
+  const size_t lineBreak = SaveLineBreak(root, settings).size();
   WalkLines(nodes, root, settings, {}, [&](size_t indent, std::string_view text) {
     size += indent + text.size() + lineBreak;
   });

@@ -1,8 +1,10 @@
-// The source writer: one source root's branch back to text, a line per node, indented by level.
+// The source writer: one source root's branch back to text, a line per node, indented by level,
+// each ended by SaveLineBreak. Omitted nodes (overflow marks) are left out.
 #pragma once
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "analysis/settings.h"
 #include "platform/status.h"
@@ -16,6 +18,11 @@
 TStatus WriteSource(TTreeNodes& nodes, TTreeNode* root, const TSettings& settings,
                     const std::string& fileName,
                     const std::function<void(double percent)>& progress = {});
+
+// The line break a save of root's source writes: the one its file was loaded with (kept in its
+// source-list entry), or LineBreakChars when the user has chosen one or the source's own is not
+// known (a tree image's source, a new one).
+std::string_view SaveLineBreak(const TTreeNode* root, const TSettings& settings);
 
 // The bytes RenderSource gives for the branch of root (0 when it has no children).
 uint64_t SourceSize(TTreeNodes& nodes, TTreeNode* root, const TSettings& settings);

@@ -5,6 +5,7 @@
 
 #include <csignal>
 
+#include "platform/menu_entries.h"
 #include "tests/syntax_fixture.h"
 #include "tests/tree_text.h"
 
@@ -25,10 +26,41 @@ TEST(SourceWriter, IndentsByLevelWithTheDefaults) {
   TTreeNodes t;
   BuildTree(t, "f.c{a{b{c} d} e} g.c{x}");
   TSettings s;
-  EXPECT_EQ(Render(t, t.Root(0), s), " a\r\n   b\r\n     c\r\n   d\r\n e\r\n");
+  EXPECT_EQ(Render(t, t.Root(0), s), "a\r\n  b\r\n    c\r\n  d\r\ne\r\n");
   // Any node of a source selects that whole source, and the next source does not leak in.
   t.Select(Find(t, "c"));
-  EXPECT_EQ(Render(t, t.SelectedSourceRoot(), s), " a\r\n   b\r\n     c\r\n   d\r\n e\r\n");
+  EXPECT_EQ(Render(t, t.SelectedSourceRoot(), s), "a\r\n  b\r\n    c\r\n  d\r\ne\r\n");
+  s.ZeroIndentChars = " ";
+  EXPECT_EQ(Render(t, t.Root(0), s), " a\r\n   b\r\n     c\r\n   d\r\n e\r\n");
+}
+
+// A source loaded from a file keeps its line break (in its source-list entry) until the user
+// chooses one; a source without one (a tree image's, a new one) takes the setting's.
+TEST(SourceWriter, LineBreakOfTheSourceUnlessChosen) {
+  TTreeNodes t;
+  TMenuEntryList sources;
+  BuildTree(t, "f{a} g{b}");
+  AddSourceListEntry(sources, t.Root(0))->LineBreak = "\n";
+  AddSourceListEntry(sources, t.Root(1));
+  TSettings s;
+  EXPECT_EQ(Render(t, t.Root(0), s), "a\n");
+  EXPECT_EQ(Render(t, t.Root(1), s), "b\r\n");
+  s.LineBreakChars = "\r";
+  EXPECT_EQ(Render(t, t.Root(0), s), "a\n");
+  s.LineBreakChosen = true;
+  EXPECT_EQ(Render(t, t.Root(0), s), "a\r");
+  EXPECT_EQ(SourceSize(t, t.Root(0), s), 2u);
+}
+
+// Omitted nodes (overflow marks) are not written, their children are, at their own levels.
+TEST(SourceWriter, OmittedNodesAreLeftOut) {
+  TTreeNodes t;
+  BuildTree(t, "f{a m{c} b m}");
+  t.SetOmitted(Find(t, "m"));
+  t.SetOmitted(t.Root(0)->GetLastChild());
+  TSettings s;
+  EXPECT_EQ(Render(t, t.Root(0), s), "a\r\n  c\r\nb\r\n");
+  EXPECT_EQ(SourceSize(t, t.Root(0), s), 11u);
 }
 
 TEST(SourceWriter, TextsAreDecodedThenTrimmed) {
@@ -37,9 +69,9 @@ TEST(SourceWriter, TextsAreDecodedThenTrimmed) {
   for (const char* text : {"\\x09int\\x09", "a\\\\b", "\\x0D\\x0A", "\t\t", ""})
     t.AddChild(root, text);
   TSettings s;
-  EXPECT_EQ(Render(t, root, s), " int\r\n a\\b\r\n \r\n\r\n \r\n \r\n");
+  EXPECT_EQ(Render(t, root, s), "int\r\na\\b\r\n\r\n\r\n\r\n\r\n");
   s.RemoveEmptyLinesOnSave = true;
-  EXPECT_EQ(Render(t, root, s), " int\r\n a\\b\r\n \r\n\r\n");
+  EXPECT_EQ(Render(t, root, s), "int\r\na\\b\r\n\r\n\r\n");
   s.ZeroIndentChars = s.LineBreakChars = "";
   EXPECT_EQ(Render(t, root, s), "inta\\b\r\n");
 }
@@ -52,7 +84,7 @@ TEST(SourceWriter, PartialSaveSkipsNodesUnderCollapsedParents) {
   s.IndentChars = "\t";
   t.Expand(t.Root(0), true);
   t.Collapse(Find(t, "b"), false);
-  EXPECT_EQ(Render(t, t.Root(0), s), " a\r\n \tb\r\n d\r\n \te\r\n");
+  EXPECT_EQ(Render(t, t.Root(0), s), "a\r\n\tb\r\nd\r\n\te\r\n");
   t.Collapse(t.Root(0), false);
   EXPECT_EQ(Render(t, t.Root(0), s), "");
 }
@@ -78,7 +110,7 @@ TEST_F(SourceWriterFile, WritesAndReplacesButNeverForAnEmptySource) {
   EXPECT_TRUE(WriteSource(t, t.Root(1), TSettings{}, path).ok());
   EXPECT_EQ(ReadFile(path), "old");
   EXPECT_TRUE(WriteSource(t, t.Root(0), TSettings{}, path).ok());
-  EXPECT_EQ(ReadFile(path), " a\r\n");
+  EXPECT_EQ(ReadFile(path), "a\r\n");
   TStatus missing = WriteSource(t, t.Root(0), TSettings{}, Path("no/such/dir/x"));
   EXPECT_EQ(missing.Kind(), TStatusKind::skCreateFailed);
   EXPECT_EQ(missing.Reason(), "No such file or directory");

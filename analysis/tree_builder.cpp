@@ -53,7 +53,7 @@ class Builder {
           if (pseudoDepth_ > 0)
             --pseudoDepth_;
           else if (!overflowMark_.empty())
-            lastAdded_ = Add(parent_, overflowMark_);
+            lastAdded_ = AddMark();
         }
         r = srChar;  // the event the step also carried is not acted on
       }
@@ -109,9 +109,17 @@ class Builder {
     if (TTreeNode* up = parent_->Parent()) {
       parent_ = up;
     } else if (!overflowMark_.empty()) {
-      TTreeNode* mark = Add(parent_, overflowMark_);
+      TTreeNode* mark = AddMark();
       if (moveLastAdded) lastAdded_ = mark;
     }
+  }
+
+  // The overflow mark under parent_: it shows the user a close past the source root, and
+  // stands for no byte of the source (the close token stays in its line), so saves leave it out.
+  TTreeNode* AddMark() {
+    TTreeNode* mark = Add(parent_, overflowMark_);
+    nodes_.SetOmitted(mark);
+    return mark;
   }
 
   // lent: the line's last bytes, after lineText_.
@@ -229,6 +237,8 @@ TStatus LoadOpenSource(TParse& parse, const TSettings& settings, TTreeNodes& nod
     nodes.Select(added);
     Builder(parse, settings, nodes, hooks).Run(added);
     status = parse.SourceStatus();  // a read error keeps the lines read so far
+    std::string_view lineBreak = parse.SourceLineBreak();
+    added->Data()->LineBreak = lineBreak.empty() ? "\n" : lineBreak;
   } catch (const TTooDeep&) {
     status = TStatus(TStatusKind::skTooLarge,
                      "nested deeper than " + std::to_string(nodes.MaxLevel()) + " levels");

@@ -21,7 +21,7 @@ struct TBuildHooks {
 };
 
 // Loads fileName as a new source root (last top-level node, with its source-list entry,
-// selected); root is set to it. The tree is filled in one bulk update. Failures:
+// selected); root is set to it. The entry keeps the file's first line break (TMenuEntry). The tree is filled in one bulk update. Failures:
 // - the file cannot be opened: the open's status; nothing is added, root is null;
 // - a read error part way: skReadFailed with Done() the bytes read; the lines read so far stay
 //   and root is set, as when the file ends there;

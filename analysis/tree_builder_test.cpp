@@ -155,7 +155,7 @@ TEST_F(TreeBuilder, NestingDeeperThanTheLevelsHoldIsRefused) {
   std::string saved;
   EXPECT_TRUE(
       RenderSource(nodes, nodes.Root(0), settings, [&](std::string_view s) { saved += s; }));
-  EXPECT_EQ(saved.substr(saved.find('x') - 7), "       x\r\n     }\r\n   }\r\n }\r\n");
+  EXPECT_EQ(saved.substr(saved.find('x') - 6), "      x\r\n    }\r\n  }\r\n}\r\n");
   TTreeNode* root = nodes.Root(0);
   TStatus s = LoadSourceTree(parse, settings, nodes, sourceList, WriteFile("deep.c", nested(4)),
                              root, hooks);
@@ -219,6 +219,39 @@ TEST_F(TreeBuilder, ProgressFromTheFirstStep) {
   EXPECT_EQ(seen.front(), 1.0);
 }
 
+// A save writes the line break the file was loaded with, unless the user chose one, and leaves
+// out the overflow marks, which stay in the tree: every byte of the file comes back.
+TEST_F(TreeBuilder, SaveKeepsTheFilesLineBreakAndLeavesOutOverflowMarks) {
+  const std::vector<TTokenRule> rules = {
+      Rule("\r\n", rfScan, rcEventAfter), Rule("\n", rfScan, rcEventAfter),
+      Rule("\r", rfScan, rcEventAfter),   Rule("{", rfScan, 0, 0, 0, emOpen),
+      Rule("}", rfScan, rcEventBefore, emClose)};
+  const struct {
+    std::string source, outline, saved;
+  } cases[] = {
+      {"a\n{\nb\n}\n", "1:a\n2:{\n2:b\n1:}\n", "a\n  {\n  b\n}\n"},
+      {"a\r\n{\r\nb\r\n}\r\n", "1:a\n2:{\n2:b\n1:}\n", "a\r\n  {\r\n  b\r\n}\r\n"},
+      {"a\rb\r", "1:a\n1:b\n", "a\rb\r"},
+      {"a\nb\r\nc\r", "1:a\n1:b\n1:c\n", "a\nb\nc\n"},  // the first one counts
+      {"a", "1:a\n", "a\n"},                          // none: LF
+      {"}\n}\na\n", "1:!(@_@)!\n1:}\n1:!(@_@)!\n1:}\n1:a\n", "}\n}\na\n"},
+      {"{\n}\n}x\n", "1:\n2:{\n1:}\n1:!(@_@)!\n1:}x\n", "\n  {\n}\n}x\n"},
+  };
+  settings.LoadTrimChars = "\r\n ";
+  for (const auto& c : cases) {
+    nodes.Clear();
+    sourceList.Clear();
+    EXPECT_EQ(Load(rules, c.source), c.outline) << c.source;
+    std::string saved;
+    RenderSource(nodes, nodes.Root(0), settings, [&](std::string_view s) { saved += s; });
+    EXPECT_EQ(saved, c.saved) << c.source;
+  }
+  settings.LineBreakChosen = true;
+  std::string saved;
+  RenderSource(nodes, nodes.Root(0), settings, [&](std::string_view s) { saved += s; });
+  EXPECT_EQ(saved, "\r\n  {\r\n}\r\n}x\r\n");
+}
+
 // Loading and writing back gives the re-indented text; loading that again gives the same tree.
 TEST_F(TreeBuilder, LoadSaveLoadRoundTrip) {
   settings.LoadTrimChars = "\r\n \t";
@@ -229,8 +262,8 @@ TEST_F(TreeBuilder, LoadSaveLoadRoundTrip) {
   std::string saved;
   RenderSource(nodes, nodes.Root(0), settings, [&](std::string_view s) { saved += s; });
   EXPECT_EQ(saved,
-            " int f(int x)\r\n   {\r\n     if (x) {\r\n     return \"a\\\\b\";\r\n   }\r\n"
-            "   return 0;\r\n }\r\n int y;\r\n");
+            "int f(int x)\r\n  {\r\n    if (x) {\r\n    return \"a\\\\b\";\r\n  }\r\n"
+            "  return 0;\r\n}\r\nint y;\r\n");
   EXPECT_EQ(Load(BraceRules(), saved), first);
 }
 

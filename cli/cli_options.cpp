@@ -19,7 +19,8 @@ const char kCliUsage[] =
     "syntax dump     prints a syntax file as a rule list in text form\n"
     "outline         loads each FILE as the program does and prints its tree, one node a line,\n"
     "                two blanks a level, the file name at level 0 (--tsv: LEVEL<TAB>TEXT)\n"
-    "reindent        loads FILE and writes it back as the program's save does\n"
+    "reindent        loads FILE and writes it back as the program's save does: with the\n"
+    "                file's own line break (unless --set LineBreakChars) and no overflow marks\n"
     "image           loads each FILE and writes the tree image the program would save, with\n"
     "                the start-up look of the tree (texts over 255 bytes are cut, with a warning)\n"
     "image-dump      prints an image file's view properties, one a line (PATH = VALUE, or\n"
@@ -270,6 +271,8 @@ bool SetSettingByName(TSettings& settings, std::string_view name, std::string_vi
   for (const TBytesSetting& s : kHexSettings) {
     if (!EqualsNoCase(name, s.Name)) continue;
     settings.*s.Field = ReadHexSetting(value);
+    // As in the options dialog: a line break given is written instead of the file's own.
+    if (s.Field == &TSettings::LineBreakChars) settings.LineBreakChosen = true;
     return true;
   }
   if (EqualsNoCase(name, "OverflowMark")) {

@@ -280,10 +280,27 @@ TEST_F(CliSourceTest, FileNamesAreEscapedInDumpAndOutline) {
 }
 
 TEST_F(CliSourceTest, ReindentWritesAsTheWindowSaves) {
+  // By default each file keeps its line break and its left edge, and no overflow mark goes in;
+  // --set still decides.
+  const struct {
+    std::string source;
+    std::vector<std::string> sets;
+    std::string out;
+  } cases[] = {
+      {"a {\n\tb\n}\nc", {}, "a {\n  b\n}\nc\n"},
+      {"a {\r\n\tb\r\n}\r\n", {}, "a {\r\n  b\r\n}\r\n"},
+      {"}\n}\nx", {}, "}\n}\nx\n"},
+      {"a {\r\n\tb\r\n}\r\n", {"LineBreakChars=0A"}, "a {\n  b\n}\n"},
+      {"a\n", {"ZeroIndentChars=20", "LineBreakChars=0D0A"}, " a\r\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"reindent", "-s", syntax_, WriteFile("a.txt", c.source)};
+    for (const std::string& set : c.sets) args.insert(args.end(), {"--set", set});
+    TRun r = RunCliLine(args);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, c.out) << c.source;
+  }
   std::string src = WriteFile("a.txt", "a {\n\tb\n}\nc");
-  TRun r = RunCliLine({"reindent", "-s", syntax_, src});
-  ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(r.out, " a {\r\n   b\r\n }\r\n c\r\n");
   TRun set =
       RunCliLine({"reindent", "-s", syntax_, "--set", "IndentChars=09", "--set",
                   "ZeroIndentChars=", "--set", "LineBreakChars=0A", src, "-o", Path("out.txt")});
@@ -434,7 +451,7 @@ TEST_F(CliProgramTest, OutlineAndReindentOfASource) {
   EXPECT_EQ(o.out, src + "\n  f {\n    g\n  }\n");
   TRun w = Exec("reindent --set LineBreakChars=0a -s '" + Path("l.sss") + "' '" + src + "'");
   ASSERT_EQ(w.code, 0) << w.err;
-  EXPECT_EQ(w.out, " f {\n   g\n }\n");
+  EXPECT_EQ(w.out, "f {\n  g\n}\n");
   TRun bad =
       Exec("reindent -s '" + Path("l.sss") + "' '" + Path("none") + "' -o '" + Path("out") + "'");
   EXPECT_EQ(bad.code, 1);
@@ -455,7 +472,7 @@ TEST_F(CliProgramTest, OutputTargetsOfEveryKind) {
   ASSERT_EQ(Exec("syntax compile '" + Path("lines.rules") + "' -o '" + Path("l.sss") + "'").code,
             0);
   std::string src = WriteFile("s.txt", "f {\ng\n}\n");
-  const std::string kText = " f {\r\n   g\r\n }\r\n";
+  const std::string kText = "f {\n  g\n}\n";
   auto reindent = [&](const std::string& target, const std::string& prefix = "") {
     return Shell(prefix + "'" + RAMULIX_CLI + "' reindent -s '" + Path("l.sss") + "' '" + src +
                  "' -o '" + target + "'");

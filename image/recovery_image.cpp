@@ -392,19 +392,22 @@ std::unique_ptr<TMenuEntry> MakeEntry(const TRecoveryEntryRecord& record) {
 // Builds the recovery's tree aside and puts its block on it; false when an index does not fit
 // the tree. Throws std::bad_alloc.
 bool BuildRecoveryAside(const TRecoveryImage& recovery, TTreeNodes& nodes, TMenuEntryList& sources,
-                        TMenuEntryList& bookmarks, TTreeAside& aside) {
+                        TMenuEntryList& bookmarks, TTreeAside& aside,
+                        std::string_view overflowMark) {
   // Long texts come in pre-order, as the nodes are made; each must go on with the stored text.
   size_t next = 0;
   bool textsFit = true;
   BuildTreeAside(
-      recovery.Image, nodes, sources, aside, [&](uint32_t index, std::string_view stored) {
+      recovery.Image, nodes, sources, aside,
+      [&](uint32_t index, std::string_view stored) {
         if (next == recovery.LongTexts.size() || recovery.LongTexts[next].first != index)
           return stored;
         std::string_view whole = recovery.LongTexts[next++].second;
         textsFit =
             textsFit && whole.substr(0, stored.size()) == stored && stored.size() == kMaxImageText;
         return whole;
-      });
+      },
+      overflowMark);
   if (!textsFit || next != recovery.LongTexts.size()) return false;
   TTreeNodes& fresh = aside.Nodes;
   const uint32_t count = fresh.Count();
@@ -438,12 +441,13 @@ bool BuildRecoveryAside(const TRecoveryImage& recovery, TTreeNodes& nodes, TMenu
 }  // namespace
 
 TStatus LoadRecoveryImageBytes(std::string_view bytes, TTreeNodes& nodes, TMenuEntryList& sources,
-                               TMenuEntryList& bookmarks, uint32_t& textPercent) {
+                               TMenuEntryList& bookmarks, uint32_t& textPercent,
+                               std::string_view overflowMark) {
   std::optional<TTreeAside> aside;
   TRecoveryImage recovery;
   try {
     if (TStatus s = ParseRecoveryImage(bytes, nodes.ViewProps(), recovery); !s) return s;
-    if (!BuildRecoveryAside(recovery, nodes, sources, bookmarks, aside.emplace()))
+    if (!BuildRecoveryAside(recovery, nodes, sources, bookmarks, aside.emplace(), overflowMark))
       return Broken("узлы не сходятся с описанием");
   } catch (const std::bad_alloc&) {
     return {TStatusKind::skOutOfMemory, "Out of memory"};
@@ -460,8 +464,9 @@ TStatus ReadRecoveryFile(const std::string& fileName, TByteBuffer& bytes) {
 }
 
 TStatus LoadRecoveryImage(const std::string& fileName, TTreeNodes& nodes, TMenuEntryList& sources,
-                          TMenuEntryList& bookmarks, uint32_t& textPercent) {
+                          TMenuEntryList& bookmarks, uint32_t& textPercent,
+                          std::string_view overflowMark) {
   TByteBuffer bytes;
   if (TStatus s = ReadRecoveryFile(fileName, bytes); !s) return s;
-  return LoadRecoveryImageBytes(bytes.View(), nodes, sources, bookmarks, textPercent);
+  return LoadRecoveryImageBytes(bytes.View(), nodes, sources, bookmarks, textPercent, overflowMark);
 }

@@ -87,8 +87,10 @@ TStatus ReadRecoveryFile(const std::string& fileName, TByteBuffer& bytes);
 // Reads, checks and puts a recovery file's tree in place of nodes' tree, as an image load does:
 // the tree with every text whole, expanded branches, selection and top item, the source list
 // and the bookmarks as they were. Nothing changes unless all of it is valid. textPercent gets
-// the text height.
+// the text height. Nodes whose text is overflowMark are overflow marks again, as in an image.
 TStatus LoadRecoveryImage(const std::string& fileName, TTreeNodes& nodes, TMenuEntryList& sources,
-                          TMenuEntryList& bookmarks, uint32_t& textPercent);
+                          TMenuEntryList& bookmarks, uint32_t& textPercent,
+                          std::string_view overflowMark = {});
 TStatus LoadRecoveryImageBytes(std::string_view bytes, TTreeNodes& nodes, TMenuEntryList& sources,
-                               TMenuEntryList& bookmarks, uint32_t& textPercent);
+                               TMenuEntryList& bookmarks, uint32_t& textPercent,
+                               std::string_view overflowMark = {});

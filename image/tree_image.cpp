@@ -225,7 +225,7 @@ TStatus ParseTreeImage(std::string_view bytes, const TTreeViewProps& start, TTre
 }
 
 void BuildTreeAside(const TTreeImage& image, TTreeNodes& nodes, TMenuEntryList& sourceList,
-                    TTreeAside& aside, const TImageTextHook& text) {
+                    TTreeAside& aside, const TImageTextHook& text, std::string_view overflowMark) {
   TTreeNodes& fresh = aside.Nodes;
   fresh.SetMaxLevel(nodes.MaxLevel());
   if (image.HasNodeBlock) {
@@ -238,7 +238,10 @@ void BuildTreeAside(const TTreeImage& image, TTreeNodes& nodes, TMenuEntryList& 
                     TTreeNode* parent = last;
                     for (uint32_t up = lastLevel + 1; up > level && parent; --up)
                       parent = parent->Parent();
-                    last = fresh.AddChild(parent, text ? text(fresh.Count(), stored) : stored);
+                    std::string_view t = text ? text(fresh.Count(), stored) : stored;
+                    last = fresh.AddChild(parent, t);
+                    if (level > 0 && !overflowMark.empty() && t == overflowMark)
+                      fresh.SetOmitted(last);
                     lastLevel = level;
                   });
   }
@@ -270,9 +273,10 @@ void EnterTreeAside(TTreeAside& aside, TTreeNodes& nodes, TMenuEntryList& source
   nodes.EndUpdate();
 }
 
-void PutTreeImage(const TTreeImage& image, TTreeNodes& nodes, TMenuEntryList& sourceList) {
+void PutTreeImage(const TTreeImage& image, TTreeNodes& nodes, TMenuEntryList& sourceList,
+                  std::string_view overflowMark) {
   TTreeAside aside;
-  BuildTreeAside(image, nodes, sourceList, aside);
+  BuildTreeAside(image, nodes, sourceList, aside, {}, overflowMark);
   EnterTreeAside(aside, nodes, sourceList);
 }
 
@@ -284,12 +288,13 @@ TStatus ReadTreeImageFile(const std::string& fileName, const TTreeViewProps& sta
   return ParseTreeImage(bytes.View(), start, image, each);
 }
 
-TStatus LoadTreeImageBytes(std::string_view bytes, TTreeNodes& nodes, TMenuEntryList& sourceList) {
+TStatus LoadTreeImageBytes(std::string_view bytes, TTreeNodes& nodes, TMenuEntryList& sourceList,
+                           std::string_view overflowMark) {
   std::optional<TTreeAside> aside;
   try {
     TTreeImage image;
     if (TStatus s = ParseTreeImage(bytes, nodes.ViewProps(), image); !s) return s;
-    BuildTreeAside(image, nodes, sourceList, aside.emplace());
+    BuildTreeAside(image, nodes, sourceList, aside.emplace(), {}, overflowMark);
   } catch (const std::bad_alloc&) {
     return {TStatusKind::skOutOfMemory, "Out of memory"};
   }
@@ -297,12 +302,13 @@ TStatus LoadTreeImageBytes(std::string_view bytes, TTreeNodes& nodes, TMenuEntry
   return {};
 }
 
-TStatus LoadTreeImage(const std::string& fileName, TTreeNodes& nodes, TMenuEntryList& sourceList) {
+TStatus LoadTreeImage(const std::string& fileName, TTreeNodes& nodes, TMenuEntryList& sourceList,
+                      std::string_view overflowMark) {
   TByteBuffer bytes;
   TStatus s = ReadWholeFile(fileName, kMaxImageFile, bytes);
   if (s.Kind() == TStatusKind::skTooLarge) return FormatError();
   if (!s) return s;
-  return LoadTreeImageBytes(bytes.View(), nodes, sourceList);
+  return LoadTreeImageBytes(bytes.View(), nodes, sourceList, overflowMark);
 }
 
 std::string ImageFailureMessage(const TStatus& status, std::string_view fileName, bool saving) {

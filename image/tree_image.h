@@ -72,7 +72,10 @@ TStatus ParseTreeImage(std::string_view bytes, const TTreeViewProps& start, TTre
 // and on top, each source root gets its source-list entry in tree order, and the view takes the
 // image's props. One bulk update. The new tree is built aside first: std::bad_alloc is thrown
 // before anything has changed (or by an observer told of the change, once it is whole).
-void PutTreeImage(const TTreeImage& image, TTreeNodes& nodes, TMenuEntryList& sourceList);
+// An image keeps an overflow mark as its text only: a node below the roots whose text is
+// overflowMark (when not empty) is taken for one again, and omitted from saves.
+void PutTreeImage(const TTreeImage& image, TTreeNodes& nodes, TMenuEntryList& sourceList,
+                  std::string_view overflowMark = {});
 
 // An image's tree built aside with everything it brings in, ready to be put in whole.
 struct TTreeAside {
@@ -88,10 +91,12 @@ using TImageTextHook = std::function<std::string_view(uint32_t index, std::strin
 
 // Everything of a load that may fail: builds a checked image's tree aside (collapsed, one source
 // entry per root in tree order, the first node selected and on top) and reserves room in
-// sourceList. text, when given, gives each node's text. Throws std::bad_alloc; the tree, the
+// sourceList. text, when given, gives each node's text; nodes below the roots whose text is
+// overflowMark (when not empty) are overflow marks again. Throws std::bad_alloc; the tree, the
 // lists and the look are as they were either way.
 void BuildTreeAside(const TTreeImage& image, TTreeNodes& nodes, TMenuEntryList& sourceList,
-                    TTreeAside& aside, const TImageTextHook& text = {});
+                    TTreeAside& aside, const TImageTextHook& text = {},
+                    std::string_view overflowMark = {});
 
 // Puts the tree built aside in, in one bulk update: the old tree's entries are released and the
 // new ones appended (bookmarks only when given; the caller reserves room there). The core
@@ -103,10 +108,12 @@ void EnterTreeAside(TTreeAside& aside, TTreeNodes& nodes, TMenuEntryList& source
 // any failure, memory included, the tree, the lists, the props and the history are untouched.
 // An observer that runs out of memory when told of the new tree throws std::bad_alloc, as for
 // any other change.
-TStatus LoadTreeImage(const std::string& fileName, TTreeNodes& nodes, TMenuEntryList& sourceList);
+TStatus LoadTreeImage(const std::string& fileName, TTreeNodes& nodes, TMenuEntryList& sourceList,
+                      std::string_view overflowMark = {});
 
 // The same for an image already in memory.
-TStatus LoadTreeImageBytes(std::string_view bytes, TTreeNodes& nodes, TMenuEntryList& sourceList);
+TStatus LoadTreeImageBytes(std::string_view bytes, TTreeNodes& nodes, TMenuEntryList& sourceList,
+                           std::string_view overflowMark = {});
 
 // Reading without loading, keeping the read bytes and the parsed image for the caller (the dump).
 TStatus ReadTreeImageFile(const std::string& fileName, const TTreeViewProps& start,

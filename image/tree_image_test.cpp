@@ -245,6 +245,20 @@ TEST_F(TreeImageTest, LongTextsComeBackCutTo255Bytes) {
   EXPECT_EQ(back.At(2)->Text(), std::string(255, 'z'));
 }
 
+// An image holds a mark's text only: loaded with the mark of the Settings, nodes below the roots
+// with that text are marks again (left out of saves); a root of that name stays a source.
+TEST_F(TreeImageTest, OverflowMarksComeBackByTheirText) {
+  Fill("m{a m{x} b} n{m}");
+  std::string bytes = Image(nodes);
+  for (std::string_view mark : {"m", ""}) {
+    ASSERT_TRUE(LoadTreeImageBytes(bytes, nodes, sources, mark).ok());
+    std::string omitted;
+    for (uint32_t i = 0; i < nodes.Count(); ++i)
+      omitted += nodes.Omitted(nodes.At(i)) ? '1' : '0';
+    EXPECT_EQ(omitted, mark.empty() ? "0000000" : "0010001") << mark;
+  }
+}
+
 TEST_F(TreeImageTest, EmptyTreeHasNoNodeBlockAndLoadsEmpty) {
   TTreeNodes empty;
   std::string bytes = Image(empty);

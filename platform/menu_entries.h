@@ -16,6 +16,10 @@ struct TMenuEntry {
   std::string Caption;  // bytes; a "&" marks the accelerator
   std::string Name = "MItem";
   TMenuEntryList* List = nullptr;  // the list that holds the entry
+  // A source's entry: the line break its file was loaded with (CR LF, LF or CR; LF for a file
+  // without any), which a save writes unless the user chose one. Empty when the source was not
+  // loaded from a file (a tree image's, a new one).
+  std::string LineBreak;
 };
 
 class TMenuEntryObserver {

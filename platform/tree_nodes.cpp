@@ -582,6 +582,7 @@ void TTreeNodes::FreeBranch(uint32_t id, uint32_t& counter) {
       if (cur == selected_) selected_ = 0;
       if (cur == topItem_) topItem_ = 0;
       if (n->flags_ & TTreeNode::kHasData) data_.erase(cur);
+      if (!omitted_.empty()) omitted_.erase(cur);
       FreeText(n->text_);
       n->flags_ = 0;
       n->parent_ = freeHead_;  // a free slot links to the next one
@@ -695,6 +696,8 @@ void TTreeNodes::SwapTrees(TTreeNodes& other) noexcept {
   arena_.swap(other.arena_);
   std::swap(textBase_, other.textBase_);
   data_.swap(other.data_);
+  omitted_.swap(other.omitted_);
+  omittedTexts_.swap(other.omittedTexts_);
   std::swap(freshFrom_, other.freshFrom_);
   reusedFresh_.swap(other.reusedFresh_);
   std::swap(held_, other.held_);
@@ -723,6 +726,8 @@ void TTreeNodes::ReleaseStorage(bool tellJournal) {
   arena_ = std::make_unique<Arena>();
   textBase_ = nullptr;
   data_.clear();
+  omitted_.clear();
+  omittedTexts_.clear();
   freshFrom_ = nextId_;
 }
 
@@ -880,6 +885,19 @@ void TTreeNodes::SetText(TTreeNode* n, std::string_view text) {
   }
   n->text_ = stored;
   Notify([&](TTreeObserver* o) { o->NodeChanged(n); });
+}
+
+void TTreeNodes::SetOmitted(TTreeNode* n) {
+  if (!n) return;
+  std::string_view text = n->Text();
+  auto known = std::find(omittedTexts_.begin(), omittedTexts_.end(), text);
+  if (known == omittedTexts_.end()) known = omittedTexts_.emplace(omittedTexts_.end(), text);
+  omitted_[IdOf(n)] = uint32_t(known - omittedTexts_.begin());
+}
+
+bool TTreeNodes::IsOmitted(const TTreeNode* n) const {
+  auto it = omitted_.find(IdOf(n));
+  return it != omitted_.end() && n->Text() == omittedTexts_[it->second];
 }
 
 void TTreeNodes::SetExpanded(TTreeNode* n, bool expanded) {

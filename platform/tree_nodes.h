@@ -228,6 +228,12 @@ class TTreeNodes {
   bool MoveTo(TTreeNode* node, TTreeNode* target);
 
   void SetText(TTreeNode* node, std::string_view text);
+  // Omitted nodes stand for no byte of their source (the overflow marks a load adds): a save
+  // leaves them out. A node is omitted while its text is the one it had when SetOmitted was
+  // called, so an edit makes it an ordinary line and undoing the edit a mark again; deleting the
+  // node forgets it, and copies and tree images carry only its text.
+  void SetOmitted(TTreeNode* node);
+  bool Omitted(const TTreeNode* node) const { return !omitted_.empty() && IsOmitted(node); }
   void SetExpanded(TTreeNode* node, bool expanded);
   void Expand(TTreeNode* node, bool recursive);
   void Collapse(TTreeNode* node, bool recursive);
@@ -363,6 +369,7 @@ class TTreeNodes {
     return reinterpret_cast<TTreeNode*>(chunk + kChunkHeader) + id % kPerChunk;
   }
   TTreeNode* NewNode(std::string_view text, uint32_t* id);
+  bool IsOmitted(const TTreeNode* n) const;
   void AddChunk();
   // AddChild for the case of a load, or null where that does not apply.
   TTreeNode* AppendLoaded(TTreeNode* parent, std::string_view text);
@@ -440,6 +447,10 @@ class TTreeNodes {
   std::unique_ptr<Arena> arena_;
   const char* textBase_ = nullptr;                  // the arena's range, once reserved
   std::unordered_map<uint32_t, TMenuEntry*> data_;  // filled data slots by node id
+  // Omitted nodes by id, each with the place of its text among omittedTexts_ (one text serves
+  // all the marks of a load).
+  std::unordered_map<uint32_t, uint32_t> omitted_;
+  std::vector<std::string> omittedTexts_;
   TTreeViewProps props_;
   std::vector<TTreeObserver*> observers_;
   TTreeJournal* journal_ = nullptr;

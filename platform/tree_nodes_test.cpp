@@ -427,6 +427,33 @@ TEST(TreeNodes, TextsAndDataSlotsSurviveMovesAndReuse) {
   EXPECT_EQ(fresh->Text(), "n");
 }
 
+// An omitted node stays so through moves and while its text is the one it was marked with;
+// a node that reuses its slot is an ordinary one, and so is everything after Clear.
+TEST(TreeNodes, OmittedWhileItKeepsItsText) {
+  TTreeNodes t;
+  BuildTree(t, "r{a m{c} m}");
+  TTreeNode* m = Find(t, "m");
+  TTreeNode* other = m->GetNextSibling();
+  EXPECT_FALSE(t.Omitted(m));
+  t.SetOmitted(m);
+  EXPECT_TRUE(t.Omitted(m));
+  EXPECT_FALSE(t.Omitted(other)) << "the same text, never marked";
+  EXPECT_FALSE(t.Omitted(Find(t, "c")));
+  t.MoveTo(m, Find(t, "a"));
+  EXPECT_TRUE(t.Omitted(m));
+  t.SetText(m, "edited");
+  EXPECT_FALSE(t.Omitted(m));
+  t.SetText(m, "m");  // as an undo of the edit leaves it
+  EXPECT_TRUE(t.Omitted(m));
+  t.Delete(m);
+  TTreeNode* fresh = t.AddChild(t.Root(0), "m");  // reuses a freed slot
+  EXPECT_FALSE(t.Omitted(fresh));
+  t.SetOmitted(fresh);
+  t.Clear();
+  BuildTree(t, "r{m}");
+  EXPECT_FALSE(t.Omitted(Find(t, "m")));
+}
+
 // Texts are stored behind their length: lengths around the steps of that prefix, and texts big
 // enough for a block of their own, come back whole, before and after replacing.
 TEST(TreeNodes, TextsOfEveryLengthComeBack) {

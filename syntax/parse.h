@@ -114,6 +114,10 @@ class TParse {
   // ended the open source's scan early (NextToken then returned srEnd as at the file's end);
   // a file that became shorter than it was at the open is such an error too.
   TStatus SourceStatus() const;
+  // The first line break (CR LF, LF or CR) among the source bytes scanned since the open, empty
+  // when there was none; once a scan has reached srEnd, the source's first line break. Kept
+  // after CloseSource until the next open.
+  std::string_view SourceLineBreak() const;
   // One step. count: in the window size (pass BufferSize), out the bytes of buffer that belong
   // to this step. Left unchanged on srEnd. Rules are matched against the file itself; buffer
   // receives the step's bytes: the plain byte, or the whole token at its announcement and at

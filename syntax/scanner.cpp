@@ -41,6 +41,9 @@ TStatus TSourceView::Open(const char* fileName, uint64_t* size) {
   readErrorAt_ = 0;
   size_ = uint64_t(st.st_size);
   *size = size_;
+  lineBreak_ = kNoBreak;
+  searchedTo_ = 0;
+  crLast_ = false;
   return TStatus::Ok();
 }
 
@@ -52,6 +55,51 @@ void TSourceView::OpenBytes(const uint8_t* data, uint32_t size) {
   eof_ = true;  // nothing past the bytes: Refill is never needed
   readError_ = 0;
   readErrorAt_ = 0;
+  lineBreak_ = kNoBreak;
+  searchedTo_ = 0;
+  crLast_ = false;
+  FindLineBreak();
+}
+
+std::string_view TSourceView::LineBreak() const {
+  static constexpr std::string_view kTexts[] = {"", "\n", "\r", "\r\n"};
+  return kTexts[lineBreak_];
+}
+
+void TSourceView::FindLineBreak() {
+  if (lineBreak_ != kNoBreak) return;
+  const uint64_t end = blockStart_ + blockLength_;
+  if (crLast_) {
+    // The CR ended the bytes looked at: its next byte decides, if it was not skipped.
+    if (blockStart_ <= searchedTo_ && searchedTo_ < end)
+      lineBreak_ = data_[searchedTo_ - blockStart_] == '\n' ? kCrLf : kCr;
+    else if (eof_ || blockStart_ > searchedTo_)
+      lineBreak_ = kCr;
+    return;
+  }
+  const uint64_t from = std::max(searchedTo_, blockStart_);
+  if (from >= end) return;
+  const uint8_t* bytes = data_ + (from - blockStart_);
+  const size_t count = size_t(end - from);
+  const auto* lf = static_cast<const uint8_t*>(std::memchr(bytes, '\n', count));
+  const size_t beforeLf = lf ? size_t(lf - bytes) : count;
+  if (const auto* cr = static_cast<const uint8_t*>(std::memchr(bytes, '\r', beforeLf))) {
+    const size_t at = size_t(cr - bytes);
+    if (at + 1 < count) {
+      lineBreak_ = cr[1] == '\n' ? kCrLf : kCr;
+    } else if (eof_) {
+      lineBreak_ = kCr;
+    } else {
+      crLast_ = true;
+      searchedTo_ = from + at + 1;
+    }
+    return;
+  }
+  if (lf) {
+    lineBreak_ = kLf;
+    return;
+  }
+  searchedTo_ = end;
 }
 
 void TSourceView::Close() {
@@ -99,6 +147,7 @@ void TSourceView::Refill(uint32_t position) {
     }
     blockLength_ += uint32_t(got);
   }
+  FindLineBreak();
 }
 
 namespace {
@@ -311,6 +360,10 @@ uint8_t EventFromBits(uint16_t bits) {
 }
 
 }  // namespace
+
+std::string_view TParse::SourceLineBreak() const {
+  return impl_->View.LineBreak();
+}
 
 bool TParse::OpenSource(const char* fileName) {
   return OpenSourceFile(fileName).ok();

@@ -335,4 +335,38 @@ TEST_F(ScannerTest, EmptyTokenInAHandMadeListNeverMatches) {
   EXPECT_EQ(out, "ch'a'@1 tok@1 line'\\r\\n'@3 ");
 }
 
+// The first line break a scan meets, from a file (read in blocks) and from memory alike; a CR
+// that ends the first block is told apart by the next block's first byte.
+TEST_F(ScannerTest, FirstLineBreakOfTheSource) {
+  LoadRules(parse, {kLine});
+  const std::string pastBlock(size_t{1} << 20, 'x');  // fills the first block read
+  const struct {
+    std::string input, lineBreak;
+  } cases[] = {
+      {"a\r\nb\nc\r", "\r\n"},
+      {"a\nb\r\n", "\n"},
+      {"a\rb\r\n", "\r"},
+      {"a\r", "\r"},
+      {"\n", "\n"},
+      {"abc", ""},
+      {"", ""},
+      {pastBlock + "\r\n", "\r\n"},
+      {pastBlock.substr(1) + "\r\n", "\r\n"},
+      {pastBlock.substr(1) + "\rx\n", "\r"},
+  };
+  auto scanToEnd = [&] {
+    uint32_t count = parse.BufferSize;
+    while (parse.NextToken(parse.ReadBuffer, &count) != srEnd) count = parse.BufferSize;
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(parse.OpenSourceFile(WriteFile("src", c.input).c_str()).ok());
+    scanToEnd();
+    parse.CloseSource();
+    EXPECT_EQ(parse.SourceLineBreak(), c.lineBreak) << c.input.size();
+    ASSERT_TRUE(parse.OpenSourceBytes(c.input).ok());
+    scanToEnd();
+    EXPECT_EQ(parse.SourceLineBreak(), c.lineBreak) << c.input.size();
+  }
+}
+
 }  // namespace

@@ -26,6 +26,9 @@ class TSourceView {
   static constexpr int kShrunk = -1;
   int ReadError() const { return readError_; }
   uint64_t ReadErrorAt() const { return readErrorAt_; }
+  // The first line break (CR LF, LF or CR) among the bytes served since the open; empty while
+  // there is none. Kept after Close, until the next open.
+  std::string_view LineBreak() const;
 
   // The bytes from position on, at least want of them unless the file ends first: the result
   // points at them and *avail says how many are buffered (0 at the end). Valid until the next
@@ -48,6 +51,9 @@ class TSourceView {
 
  private:
   void Refill(uint32_t position);
+  // Looks for the first line break in the block's bytes not looked at yet; a memchr over them
+  // until one is found, nothing after.
+  void FindLineBreak();
 
   int fd_ = -1;
   std::unique_ptr<uint8_t[]> block_;
@@ -59,6 +65,9 @@ class TSourceView {
   int readError_ = 0;
   uint64_t readErrorAt_ = 0;
   uint64_t size_ = 0;  // of the file at the open: nothing past it is read
+  enum : uint8_t { kNoBreak, kLf, kCr, kCrLf } lineBreak_ = kNoBreak;
+  uint64_t searchedTo_ = 0;  // the bytes before this were looked at
+  bool crLast_ = false;      // they ended in a CR whose next byte was not read yet
 };
 
 // A scanning rule as the index holds it.

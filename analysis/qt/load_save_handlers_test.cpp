@@ -62,8 +62,19 @@ TEST_F(LoadSaveCommands, LoadAddsTheSourceAndSaveWritesItBack) {
     return true;
   };
   w.N6->trigger();
-  EXPECT_EQ(ReadFile(out), " f()\r\n   {\r\n   x;\r\n }\r\n");
+  EXPECT_EQ(ReadFile(out), "f()\r\n  {\r\n  x;\r\n}\r\n");
   EXPECT_TRUE(messages.isEmpty());
+
+  // An LF file is saved with LF (these rules end lines at CR LF only: it is one line, written
+  // back as it came); once the user has chosen a line break, with that one.
+  source = WriteFile("b.c", "g()\n{\n\ty;\n}\n");
+  w.N5->trigger();
+  ASSERT_EQ(w.Nodes.RootCount(), 2u);
+  w.N6->trigger();
+  EXPECT_EQ(ReadFile(out), "g()\n{\n\ty;\n}\n");
+  w.Settings->LineBreakChosen = true;
+  w.N6->trigger();
+  EXPECT_EQ(ReadFile(out), "g()\n{\n\ty;\n}\r\n");
 }
 
 // The text mode only shows bytes: a source with UTF-8 and code page 1251 bytes in it is written

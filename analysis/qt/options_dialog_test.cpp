@@ -68,4 +68,25 @@ TEST(OptionsDialog, ApplyTakesEveryControlIgnoreAndEnterKeepTheValues) {
   EXPECT_TRUE(dialog.Settings.DefaultDragAction);
 }
 
+// Typing into the line-break entry and applying it makes every save take the setting instead of
+// each file's own line break, even when the text typed is the start-up one; text set by the
+// program does not count, and neither does an apply of other entries.
+TEST(OptionsDialog, ATypedLineBreakIsChosenForGood) {
+  TRamulixmisc0 dialog;
+  EXPECT_FALSE(dialog.Settings.LineBreakChosen);
+  EXPECT_TRUE(dialog.Settings.ZeroIndentChars.empty());
+  EXPECT_EQ(dialog.Edit6->text(), "");
+  dialog.show();
+  dialog.Edit3->setText("0a");
+  dialog.Button2->click();
+  EXPECT_EQ(dialog.Settings.LineBreakChars, "\n");
+  EXPECT_FALSE(dialog.Settings.LineBreakChosen);
+  dialog.show();
+  dialog.Edit3->clear();
+  QTest::keyClicks(dialog.Edit3, "0D0A");
+  dialog.Button2->click();
+  EXPECT_EQ(dialog.Settings.LineBreakChars, "\r\n");
+  EXPECT_TRUE(dialog.Settings.LineBreakChosen);
+}
+
 }  // namespace

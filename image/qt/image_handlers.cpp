@@ -74,7 +74,8 @@ void TRamulixcn::N49Click(QObject* Sender) {
   const bool unwritten = History.Unwritten() && Nodes.Count() > 0;
   {
     TWaitCursor wait;
-    s = LoadTreeImage(OpenDialog2.FileName, Nodes, SourceList);
+    // The mark as the builder takes it: a text setting, ending at its first NUL.
+    s = LoadTreeImage(OpenDialog2.FileName, Nodes, SourceList, Settings->OverflowMark.c_str());
   }
   if (s) {
     // The tree replaced held changes no save wrote: its last recovery image is kept for
@@ -110,7 +111,8 @@ void TRamulixcn::N56Click(QObject*) {
   uint32_t percent = 0;
   {
     TWaitCursor wait;
-    s = LoadRecoveryImage(file, Nodes, SourceList, Bookmarks, percent);
+    s = LoadRecoveryImage(file, Nodes, SourceList, Bookmarks, percent,
+                          Settings->OverflowMark.c_str());
   }
   if (!s) {
     if (s.Kind() == TStatusKind::skOutOfMemory) ReleaseMemoryReserve();
