@@ -171,8 +171,8 @@ void BM_SharedPrefixes(benchmark::State& state) {
   std::vector<TTokenRule> rules;
   if (shape == 2) rules.push_back(Rule("a", rfScan | rfAtEnd));
   for (int i = 0; i < (shape == 1 ? 16 : 200); ++i)
-    rules.push_back(Rule(prefix + char('b' + i / 20) + char('b' + i % 20),
-                         shape == 2 ? rfDelimiter : rfScan));
+    rules.push_back(
+        Rule(prefix + char('b' + i / 20) + char('b' + i % 20), shape == 2 ? rfDelimiter : rfScan));
   const std::string path = (std::filesystem::temp_directory_path() /
                             ("ramulix-prefix-bench-" + std::to_string(::getpid()) + ".sss"))
                                .string();
