@@ -9,6 +9,7 @@
 
 #include "bench/c_family_rules.h"
 #include "bench/corpus_file.h"
+#include "tests/rule_builder.h"
 
 namespace {
 
@@ -157,6 +158,51 @@ void BM_CrowdedRules(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(bytes));
 }
 BENCHMARK(BM_CrowdedRules)->ArgName("distinct")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Long tokens sharing a long prefix: 200 rules of 65,535-byte tokens that share their first
+// 65,533 bytes (a 13 MB syntax file), over range(1) bytes of the prefix's byte, so that every
+// place begins a near miss of every token. Shape 0: the tokens scan; 1: only 16 of them (few
+// enough to be searched as a list); 2: the tokens are delimiters that a one-byte word-end
+// rule looks for after itself at every place. The work per byte must not grow with the length.
+void BM_SharedPrefixes(benchmark::State& state) {
+  const int64_t shape = state.range(0);
+  constexpr uint32_t kLength = 65535, kShared = kLength - 2;
+  const std::string prefix(kShared, 'a');
+  std::vector<TTokenRule> rules;
+  if (shape == 2) rules.push_back(Rule("a", rfScan | rfAtEnd));
+  for (int i = 0; i < (shape == 1 ? 16 : 200); ++i)
+    rules.push_back(
+        Rule(prefix + char('b' + i / 20) + char('b' + i % 20), shape == 2 ? rfDelimiter : rfScan));
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("ramulix-prefix-bench-" + std::to_string(::getpid()) + ".sss"))
+                               .string();
+  TParse parse;
+  const bool loaded = WriteSyntaxFile(rules, path) && parse.LoadSyntax(path.c_str());
+  std::filesystem::remove(path);
+  if (!loaded) {
+    state.SkipWithError("cannot load the rule set");
+    return;
+  }
+  const std::string source(size_t(state.range(1)), 'a');
+  uint64_t bytes = 0;
+  for (auto _ : state) {
+    parse.OpenSourceBytes(source);
+    std::string text;
+    TScanBatch batch;
+    while (!(parse.NextBatch(text, 512, batch) == srEnd && batch.Stopped)) text.clear();
+    bytes += parse.Position;
+    parse.CloseSource();
+  }
+  state.SetBytesProcessed(int64_t(bytes));
+}
+BENCHMARK(BM_SharedPrefixes)
+    ->ArgNames({"shape", "bytes"})
+    ->Args({0, 50000})
+    ->Args({0, 1000000})
+    ->Args({1, 1000000})
+    ->Args({2, 1000000})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The yardstick: counting lines with wc -l over the same file (a whole process, warm cache).
 void BM_WcLines(benchmark::State& state) {

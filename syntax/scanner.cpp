@@ -165,9 +165,14 @@ bool PassesState(uint16_t state, uint16_t control, uint32_t i, uint32_t k) {
 void TTokenTrie::Clear() {
   nodes_.clear();
   values_.clear();
+  links_.clear();
+  longest_.clear();
+  depth_ = reach_ = mask_ = 0;
+  scanning_ = false;
+  scanStart_ = scanEnd_ = state_ = 0;
 }
 
-void TTokenTrie::Build(std::vector<std::pair<std::string_view, uint32_t>>& tokens) {
+void TTokenTrie::Build(std::vector<std::pair<std::string_view, uint32_t>>& tokens, uint32_t reach) {
   Clear();
   std::stable_sort(tokens.begin(), tokens.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -202,7 +207,87 @@ void TTokenTrie::Build(std::vector<std::pair<std::string_view, uint32_t>>& token
     values_.push_back(value);
     ++end.ValueCount;
     previous = token;
+    depth_ = std::max(depth_, uint32_t(token.size()));
   }
+  if (depth_ > kWalkBudget) BuildLinks(reach);
+}
+
+void TTokenTrie::BuildLinks(uint32_t reach) {
+  links_.assign(nodes_.size(), TLinks());
+  // Breadth first: a node's failure link leads to a shallower node, whose links are set.
+  std::vector<uint32_t> queue{0};
+  queue.reserve(nodes_.size());
+  for (size_t i = 0; i < queue.size(); ++i) {
+    const uint32_t node = queue[i];
+    for (uint32_t child = nodes_[node].FirstChild; child; child = nodes_[child].NextSibling) {
+      TLinks& links = links_[child];
+      links.Depth = links_[node].Depth + 1;
+      links.Up = nodes_[node].ValueCount ? node : links_[node].Up;
+      if (node != 0) {
+        uint32_t fail = links_[node].Fail, next;
+        while (!(next = Child(fail, nodes_[child].Byte)) && fail) fail = links_[fail].Fail;
+        links.Fail = next;
+      }
+      links.Out = nodes_[child].ValueCount ? child : links_[links.Fail].Out;
+      queue.push_back(child);
+    }
+  }
+  // Notes are kept from the earliest place still asked about (a Position) to as far as the
+  // automaton reads ahead of a place asked about: reach + 2 * depth_ (see Longest).
+  uint32_t size = 1;
+  while (size <= reach + 2 * depth_) size *= 2;
+  longest_.assign(size, 0);
+  mask_ = size - 1;
+  reach_ = reach;
+}
+
+uint32_t TTokenTrie::Longest(const TScanPlace& place, uint32_t offset) {
+  const uint32_t room = place.Size - offset, at = place.Position + offset;
+  if (room == 0) return 0;
+  auto withValues = [&](uint32_t node) { return nodes_[node].ValueCount ? node : links_[node].Up; };
+  if (!(scanning_ && scanStart_ <= at && at + std::min(room, depth_) <= scanEnd_)) {
+    // Most walks end after a few bytes: the automaton is needed only where one goes on.
+    // (Beyond reach the notes could be overwritten before use: such a place is walked.)
+    const uint8_t* p = place.Bytes + offset;
+    const uint32_t budget = offset > reach_ ? room : kWalkBudget;
+    uint32_t node = 0, depth = 0;
+    for (; depth < room; ++depth) {
+      if (depth == budget) break;
+      const uint32_t child = Child(node, p[depth]);
+      if (!child) return withValues(node);
+      node = child;
+    }
+    if (depth == room) return withValues(node);
+    // Reading on to twice the depth covers the places of the next depth_ bytes too.
+    Advance(place, at + std::min(room, 2 * depth_));
+  }
+  uint32_t node = longest_[at & mask_];
+  // A token that runs past the bytes this search sees does not begin here for it.
+  while (node && links_[node].Depth > room) node = links_[node].Up;
+  return node;
+}
+
+void TTokenTrie::Advance(const TScanPlace& place, uint32_t end) {
+  // Bytes before Position are never asked about again: where the scan has moved past what was
+  // read, reading starts afresh there.
+  if (!scanning_ || scanEnd_ < place.Position) {
+    scanning_ = true;
+    scanStart_ = scanEnd_ = place.Position;
+    state_ = 0;
+  }
+  uint32_t state = state_;
+  for (uint32_t at = scanEnd_; at < end; ++at) {
+    const uint8_t b = place.Bytes[at - place.Position];
+    longest_[at & mask_] = 0;
+    uint32_t next;
+    while (!(next = Child(state, b)) && state) state = links_[state].Fail;
+    state = next;
+    // Every token that ends here: at its place it is longer than any found there before.
+    for (uint32_t token = links_[state].Out; token; token = links_[links_[token].Fail].Out)
+      longest_[(at + 1 - links_[token].Depth) & mask_] = token;
+  }
+  state_ = state;
+  scanEnd_ = end;
 }
 
 void TRuleIndex::Reset() {
@@ -212,6 +297,8 @@ void TRuleIndex::Reset() {
   std::fill(std::begin(delimiterStart_), std::end(delimiterStart_), 0);
   std::fill(std::begin(canStart_), std::end(canStart_), false);
   std::fill(std::begin(canStartInWord_), std::end(canStartInWord_), false);
+  std::fill(std::begin(candidatesInTrie_), std::end(candidatesInTrie_), false);
+  std::fill(std::begin(delimitersInTrie_), std::end(delimitersInTrie_), false);
   std::fill(std::begin(sure_), std::end(sure_), nullptr);
   std::fill(std::begin(sureQuiet_), std::end(sureQuiet_), nullptr);
   std::fill(std::begin(startsAlone_), std::end(startsAlone_), false);
@@ -229,11 +316,15 @@ void TRuleIndex::Build(TTokenRule* rules) {
   // An empty token would match everywhere without moving on, so such a rule takes no part.
   auto usable = [](const TTokenRule* r) { return r->Length > 0 && r->Bytes.size() >= r->Length; };
   uint32_t counts[256] = {}, delimiterCounts[256] = {};
+  uint32_t longest = 0;  // of the scanning tokens
   for (const TTokenRule* r = rules; r; r = r->Next) {
     if (!usable(r)) continue;
     uint8_t b = uint8_t(r->Bytes[0]);
+    const bool isLong = r->Length > TTokenTrie::kWalkBudget;
     if (r->Flags & rfScan) {
       ++counts[b];
+      longest = std::max<uint32_t>(longest, r->Length);
+      if (isLong) candidatesInTrie_[b] = true;
       if (r->Length == 1) {
         startsAlone_[b] = true;
       } else {
@@ -244,6 +335,7 @@ void TRuleIndex::Build(TTokenRule* rules) {
     if (r->Flags & rfDelimiter) {
       ++delimiterCounts[b];
       if (r->Length == 1) delimiterAlone_[b] = true;
+      if (isLong) delimitersInTrie_[b] = true;
     }
     // A delimiter that needs a word start still marks what follows when it is rejected.
     if ((r->Flags & rfScan) && (!(r->Flags & rfAtStart) || (r->Flags & rfDelimiter)))
@@ -253,6 +345,8 @@ void TRuleIndex::Build(TTokenRule* rules) {
     start_[b + 1] = start_[b] + counts[b];
     delimiterStart_[b + 1] = delimiterStart_[b] + delimiterCounts[b];
     canStart_[b] = counts[b] != 0;
+    if (counts[b] > kTrieFrom) candidatesInTrie_[b] = true;
+    if (delimiterCounts[b] > kTrieFrom) delimitersInTrie_[b] = true;
   }
   candidates_.resize(start_[256]);
   delimiters_.resize(delimiterStart_[256]);
@@ -279,11 +373,11 @@ void TRuleIndex::Build(TTokenRule* rules) {
   }
   std::vector<std::pair<std::string_view, uint32_t>> tokens;
   for (uint32_t k = 0; k < candidates_.size(); ++k)
-    if (ManyCandidates(uint8_t(candidates_[k].Rule->Bytes[0])))
+    if (CandidatesInTrie(uint8_t(candidates_[k].Rule->Bytes[0])))
       tokens.emplace_back(
           std::string_view(candidates_[k].Rule->Bytes).substr(0, candidates_[k].Rule->Length), k);
   if (!tokens.empty()) {
-    candidateTrie_.Build(tokens);
+    candidateTrie_.Build(tokens, 0);
     // Sorted by token with list order kept: the rules of one token stand together.
     sameFlagsRun_.assign(candidates_.size(), 1);
     for (size_t i = tokens.size() - 1; i-- > 0;) {
@@ -295,12 +389,12 @@ void TRuleIndex::Build(TTokenRule* rules) {
   }
   tokens.clear();
   for (uint32_t k = 0; k < delimiters_.size(); ++k) {
-    const uint8_t b = uint8_t(delimiters_[k]->Bytes[0]);
-    if (delimiterStart_[b + 1] - delimiterStart_[b] > kTrieFrom)
+    if (delimitersInTrie_[uint8_t(delimiters_[k]->Bytes[0])])
       tokens.emplace_back(std::string_view(delimiters_[k]->Bytes).substr(0, delimiters_[k]->Length),
                           k);
   }
-  if (!tokens.empty()) delimiterTrie_.Build(tokens);
+  // Delimiters are sought right after a scanning token.
+  if (!tokens.empty()) delimiterTrie_.Build(tokens, longest);
   for (int b = 0; b < 256; ++b) {
     const TEntry* first = start_[b] < start_[b + 1] ? &candidates_[start_[b]] : nullptr;
     if (first && first->Length <= 8 && !(first->Flags & (rfAtStart | rfAtEnd))) {
@@ -444,7 +538,7 @@ inline void TParse::ApplyTransition(uint16_t control, uint32_t index) {
 }
 
 const TRuleEntry* TParse::FindRule(const uint8_t* window, uint32_t n) {
-  const TRuleIndex& index = impl_->Index;
+  TRuleIndex& index = impl_->Index;
   // The window's first eight bytes (those there are) as one word, for the heads of the tokens.
   uint64_t head = 0;
   if (n >= 8)
@@ -462,7 +556,7 @@ const TRuleEntry* TParse::FindRule(const uint8_t* window, uint32_t n) {
     }
   }
   if (!index.MayStart(window, n)) return nullptr;
-  if (index.ManyCandidates(window[0])) return FindRuleInTrie(window, n);
+  if (index.CandidatesInTrie(window[0])) return FindRuleInTrie(window, n);
   const bool atWordStart = Position == 0;
   for (const TRuleIndex::TEntry* e = index.Begin(window[0]); e != index.End(window[0]); ++e) {
     const uint32_t length = e->Length;
@@ -472,7 +566,7 @@ const TRuleEntry* TParse::FindRule(const uint8_t* window, uint32_t n) {
     if ((f & rfAtStart) && (atWordStart || AfterDelimiter)) f &= ~rfAtStart;
     // Every candidate leaves its mark, even one that is rejected below.
     AfterDelimiter = f & rfDelimiter;
-    if ((f & rfAtEnd) && (length == n || index.DelimiterAt(window + length, n - length)))
+    if ((f & rfAtEnd) && (length == n || index.DelimiterAt({window, n, Position}, length)))
       f &= ~rfAtEnd;
     if (f & (rfAtStart | rfAtEnd)) continue;
     const uint16_t control = e->Control;
@@ -484,15 +578,16 @@ const TRuleEntry* TParse::FindRule(const uint8_t* window, uint32_t n) {
   return nullptr;
 }
 
-// FindRule for a first byte that many rules share: the tokens that match are found in one walk,
-// then taken in list order as the loop above takes them; the word-end test is answered once for
-// each token length.
+// FindRule for a first byte that many rules share or that begins long tokens: the tokens that
+// match are found in the trie at once, then taken in list order as the loop above takes them; the
+// word-end test is answered once for each token length.
 const TRuleEntry* TParse::FindRuleInTrie(const uint8_t* window, uint32_t n) {
-  const TRuleIndex& index = impl_->Index;
+  TRuleIndex& index = impl_->Index;
+  const TScanPlace place{window, n, Position};
   // The rules of each matching token, in list order; usually there is one such token.
   std::vector<std::pair<const uint32_t*, uint32_t>>& groups = impl_->Groups;
   groups.clear();
-  index.CandidateTrie().Walk(window, n, [&](const uint32_t* values, uint32_t count) {
+  index.CandidateTrie().Find(place, 0, [&](const uint32_t* values, uint32_t count) {
     groups.emplace_back(values, count);
     return false;
   });
@@ -514,7 +609,7 @@ const TRuleEntry* TParse::FindRuleInTrie(const uint8_t* window, uint32_t n) {
   auto delimiterFollows = [&](uint32_t length) {
     for (const auto& [l, answer] : atEnd)
       if (l == length) return answer;
-    const bool answer = index.DelimiterAt(window + length, n - length);
+    const bool answer = index.DelimiterAt(place, length);
     atEnd.emplace_back(length, answer);
     return answer;
   };

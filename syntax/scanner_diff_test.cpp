@@ -196,16 +196,24 @@ class ScannerDiffTest : public TempDirTest {
   }
 
   // The first step where the scanner and the model differ, or "" when none does. maxRun 0 steps
-  // with NextToken, any other value with NextRun and runs of at most that many bytes.
+  // with NextToken, kWindows with NextToken and windows of changing size for the rule
+  // searches (a pending token's emission gets the whole buffer), any other value with NextRun
+  // and runs of at most that many bytes.
+  static constexpr uint32_t kWindows = UINT32_MAX;
   std::string FirstDifference(const std::vector<TTokenRule>& rules, const std::string& input,
                               uint32_t maxRun) {
     if (std::string failed = Open(rules, input); !failed.empty()) return failed;
     ModelScanner model(rules, input);
+    std::mt19937 windows(1);
     for (uint64_t step = 0;; ++step) {
-      uint32_t count = parse.BufferSize;
+      uint32_t window = parse.BufferSize;
+      if (maxRun == kWindows && !parse.PendingRule) window = 1 + windows() % parse.BufferSize;
+      uint32_t count = window;
       const uint8_t* bytes = parse.ReadBuffer;
       uint8_t r;
-      if (maxRun) {
+      if (maxRun == kWindows) {
+        r = parse.NextToken(parse.ReadBuffer, &count);
+      } else if (maxRun) {
         count = maxRun;
         r = parse.NextRun(&bytes, &count);
       } else {
@@ -214,7 +222,7 @@ class ScannerDiffTest : public TempDirTest {
       // A run stands for that many single plain steps of the model.
       const uint32_t singles = r == srChar ? count : 1;
       for (uint32_t k = 0; k < singles; ++k) {
-        uint32_t modelCount = parse.BufferSize;
+        uint32_t modelCount = window;
         uint8_t m = model.NextToken(&modelCount);
         uint32_t got = r == srChar ? 1 : count;
         const uint8_t* gotBytes = r == srChar ? bytes + k : bytes;
@@ -401,6 +409,21 @@ std::string RichInput(std::mt19937& rng, size_t size) {
   return s;
 }
 
+// A rule for the token bytes with random word conditions (the chances, in percent, of scan,
+// atStart, atEnd and delimiter), now and then a region bit, an event after it or skipped repeats.
+TTokenRule RandomRule(std::mt19937& rng, const std::string& bytes, const int (&chances)[4]) {
+  auto chance = [&](int percent) { return int(rng() % 100) < percent; };
+  TTokenRule r;
+  r.Bytes = bytes;
+  r.Length = uint16_t(bytes.size());
+  r.Flags = (chance(chances[0]) ? rfScan : 0) | (chance(chances[1]) ? rfAtStart : 0) |
+            (chance(chances[2]) ? rfAtEnd : 0) | (chance(chances[3]) ? rfDelimiter : 0);
+  if (chance(15)) r.Control |= uint16_t(1u << (rng() % 6));  // a region bit
+  if (chance(15)) r.Control |= rcEventAfter;
+  if (chance(10)) r.Control |= rcSkipRepeats;
+  return r;
+}
+
 // More rules sharing a first byte than a list is searched for (tokens of a, b and blanks, many
 // of them alike): the lookups by trie, and runs of alike rules that fail together.
 std::vector<TTokenRule> CrowdedRules(std::mt19937& rng) {
@@ -408,15 +431,9 @@ std::vector<TTokenRule> CrowdedRules(std::mt19937& rng) {
   std::vector<TTokenRule> rules;
   const uint32_t count = 20 + rng() % 60;
   for (uint32_t i = 0; i < count; ++i) {
-    TTokenRule r;
-    r.Bytes = chance(60) ? "a" : " ";
-    for (uint32_t n = rng() % 4; n > 0; --n) r.Bytes += "ab "[rng() % 3];
-    r.Length = uint16_t(r.Bytes.size());
-    r.Flags = (chance(80) ? rfScan : 0) | (chance(40) ? rfAtStart : 0) |
-              (chance(60) ? rfAtEnd : 0) | (chance(50) ? rfDelimiter : 0);
-    if (chance(15)) r.Control |= uint16_t(1u << (rng() % 6));  // a region bit
-    if (chance(15)) r.Control |= rcEventAfter;
-    if (chance(10)) r.Control |= rcSkipRepeats;
+    std::string bytes = chance(60) ? "a" : " ";
+    for (uint32_t n = rng() % 4; n > 0; --n) bytes += "ab "[rng() % 3];
+    const TTokenRule r = RandomRule(rng, bytes, {80, 40, 60, 50});
     rules.push_back(r);
     // Runs of alike rules, as a crafted syntax file has them.
     for (uint32_t n = chance(30) ? rng() % 6 : 0; n > 0; --n) rules.push_back(r);
@@ -431,6 +448,58 @@ TEST_F(ScannerDiffTest, CrowdedFirstBytes) {
     std::string input;
     for (uint32_t n = rng() % 120; n > 0; --n) input += "aab  b"[rng() % 6];
     Check(seed, rules, input, 0);
+    Check(seed, rules, input, kWindows);
+    CheckBatches(seed, rules, input, 1 + rng() % 600);
+  }
+}
+
+// Tokens longer than a walk goes before the scanner's automaton takes over, sharing a long
+// prefix: more or fewer than a list is searched for, some of them delimiters sought after a
+// word-end rule, some prefixes of others. The inputs repeat the prefix, whole and cut, with
+// matches and near misses at every place, past the bytes the automaton keeps notes for.
+std::vector<TTokenRule> SharedPrefixRules(std::mt19937& rng, const std::string& prefix) {
+  auto chance = [&](int percent) { return int(rng() % 100) < percent; };
+  std::vector<TTokenRule> rules;
+  const uint32_t count = chance(50) ? 2 + rng() % 12 : 17 + rng() % 20;
+  for (uint32_t i = 0; i < count; ++i) {
+    std::string bytes = prefix.substr(0, chance(70) ? prefix.size() : 1 + rng() % prefix.size());
+    for (uint32_t n = rng() % 3; n > 0; --n) bytes += "abc"[rng() % 3];
+    rules.push_back(RandomRule(rng, bytes, {75, 20, 30, 35}));
+  }
+  rules.push_back(Rule("a", rfScan | rfAtEnd, chance(50) ? rcEventAfter : 0, 0, 1));
+  rules.push_back(Rule(" ", rfScan | rfDelimiter));
+  return rules;
+}
+
+TEST_F(ScannerDiffTest, LongTokensSharingAPrefix) {
+  for (uint32_t seed = 1; seed <= 120 && !HasFailure(); ++seed) {
+    std::mt19937 rng(seed);
+    std::string prefix(65 + rng() % 100, 'a');
+    for (uint32_t n = rng() % 4; n > 0; --n) prefix[1 + rng() % (prefix.size() - 1)] = 'b';
+    std::vector<TTokenRule> rules = SharedPrefixRules(rng, prefix);
+    std::string input;
+    while (input.size() < 2000) {
+      switch (rng() % 4) {
+        case 0:
+          input += prefix;
+          break;
+        case 1:
+          input += prefix.substr(0, rng() % prefix.size());
+          break;
+        case 2: {
+          std::string nearMiss = rules[rng() % rules.size()].Bytes;
+          nearMiss[rng() % nearMiss.size()] = "abc "[rng() % 4];
+          input += nearMiss;
+          break;
+        }
+        default:
+          input += rules[rng() % rules.size()].Bytes;
+      }
+      if (rng() % 4 == 0) input += "abc \n"[rng() % 5];
+    }
+    Check(seed, rules, input, 0);
+    Check(seed, rules, input, kWindows);
+    Check(seed, rules, input, 1 + rng() % 8);
     CheckBatches(seed, rules, input, 1 + rng() % 600);
   }
 }
