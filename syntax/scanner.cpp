@@ -117,7 +117,7 @@ void TTokenTrie::Clear() {
   nodes_.clear();
   values_.clear();
   links_.clear();
-  longest_.clear();
+  longest_.reset();
   depth_ = reach_ = mask_ = 0;
   scanning_ = false;
   scanStart_ = scanEnd_ = state_ = 0;
@@ -187,7 +187,9 @@ void TTokenTrie::BuildLinks(uint32_t reach) {
   // automaton reads ahead of a place asked about: reach + 2 * depth_ (see Longest).
   uint32_t size = 1;
   while (size <= reach + 2 * depth_) size *= 2;
-  longest_.assign(size, 0);
+  // Left uncleared: a place's note is cleared when the automaton reads the place's byte, before
+  // any is read, so untouched pages of a large one cost nothing.
+  longest_.reset(new uint32_t[size]);
   mask_ = size - 1;
   reach_ = reach;
 }

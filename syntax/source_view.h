@@ -158,7 +158,7 @@ class TTokenTrie {
   std::vector<TLinks> links_;
   uint32_t depth_ = 0;  // of the deepest node
   uint32_t reach_ = 0;
-  std::vector<uint32_t> longest_;
+  std::unique_ptr<uint32_t[]> longest_;
   uint32_t mask_ = 0;
   bool scanning_ = false;
   uint32_t scanStart_ = 0, scanEnd_ = 0, state_ = 0;
