@@ -120,12 +120,10 @@ void TRuleIndex::Reset() {
   std::fill(std::begin(delimiterStart_), std::end(delimiterStart_), 0);
   std::fill(std::begin(canStart_), std::end(canStart_), false);
   std::fill(std::begin(canStartInWord_), std::end(canStartInWord_), false);
-  std::fill(std::begin(candidatesInTrie_), std::end(candidatesInTrie_), false);
-  std::fill(std::begin(delimitersInTrie_), std::end(delimitersInTrie_), false);
   std::fill(std::begin(sure_), std::end(sure_), nullptr);
   std::fill(std::begin(sureQuiet_), std::end(sureQuiet_), nullptr);
-  std::fill(std::begin(startsAlone_), std::end(startsAlone_), false);
-  std::fill(std::begin(delimiterAlone_), std::end(delimiterAlone_), false);
+  std::fill(std::begin(starts_), std::end(starts_), 0);
+  std::fill(std::begin(delimiterStarts_), std::end(delimiterStarts_), 0);
   std::fill(std::begin(pairs_), std::end(pairs_), 0);
   regions_.clear();
   lastRegion_ = 0;
@@ -147,9 +145,9 @@ void TRuleIndex::Build(TTokenRule* rules) {
     if (r->Flags & rfScan) {
       ++counts[b];
       longest = std::max<uint32_t>(longest, r->Length);
-      if (isLong) candidatesInTrie_[b] = true;
+      if (isLong) starts_[b] |= kInTrie;
       if (r->Length == 1) {
-        startsAlone_[b] = true;
+        starts_[b] |= kAlone;
       } else {
         const uint32_t pair = uint32_t(b) << 8 | uint8_t(r->Bytes[1]);
         pairs_[pair >> 6] |= uint64_t(1) << (pair & 63);
@@ -157,8 +155,8 @@ void TRuleIndex::Build(TTokenRule* rules) {
     }
     if (r->Flags & rfDelimiter) {
       ++delimiterCounts[b];
-      if (r->Length == 1) delimiterAlone_[b] = true;
-      if (isLong) delimitersInTrie_[b] = true;
+      if (r->Length == 1) delimiterStarts_[b] |= kAlone;
+      if (isLong) delimiterStarts_[b] |= kInTrie;
     }
     // A delimiter that needs a word start still marks what follows when it is rejected.
     if ((r->Flags & rfScan) && (!(r->Flags & rfAtStart) || (r->Flags & rfDelimiter)))
@@ -168,8 +166,8 @@ void TRuleIndex::Build(TTokenRule* rules) {
     start_[b + 1] = start_[b] + counts[b];
     delimiterStart_[b + 1] = delimiterStart_[b] + delimiterCounts[b];
     canStart_[b] = counts[b] != 0;
-    if (counts[b] > kTrieFrom) candidatesInTrie_[b] = true;
-    if (delimiterCounts[b] > kTrieFrom) delimitersInTrie_[b] = true;
+    if (counts[b] > kTrieFrom) starts_[b] |= kInTrie;
+    if (delimiterCounts[b] > kTrieFrom) delimiterStarts_[b] |= kInTrie;
   }
   candidates_.resize(start_[256]);
   delimiters_.resize(delimiterStart_[256]);
@@ -212,7 +210,7 @@ void TRuleIndex::Build(TTokenRule* rules) {
   }
   tokens.clear();
   for (uint32_t k = 0; k < delimiters_.size(); ++k) {
-    if (delimitersInTrie_[uint8_t(delimiters_[k]->Bytes[0])])
+    if (delimiterStarts_[uint8_t(delimiters_[k]->Bytes[0])] & kInTrie)
       tokens.emplace_back(std::string_view(delimiters_[k]->Bytes).substr(0, delimiters_[k]->Length),
                           k);
   }
@@ -227,6 +225,11 @@ void TRuleIndex::Build(TTokenRule* rules) {
         sureQuiet_[b] = first;
     }
   }
+}
+
+// Out of line: most rule sets have no such trie, and the word-end test is a hot path.
+bool TRuleIndex::DelimiterInTrie(const TScanPlace& place, uint32_t offset) {
+  return delimiterTrie_.Find(place, offset, [](const uint32_t*, uint32_t) { return true; });
 }
 
 const bool* TRuleIndex::FindRegionStops(uint32_t key) {
@@ -385,7 +388,7 @@ const TRuleEntry* TParse::FindRule(const uint8_t* window, uint32_t n) {
     if ((f & rfAtStart) && (atWordStart || AfterDelimiter)) f &= ~rfAtStart;
     // Every candidate leaves its mark, even one that is rejected below.
     AfterDelimiter = f & rfDelimiter;
-    if ((f & rfAtEnd) && (length == n || index.DelimiterAt({window, n, Position}, length)))
+    if ((f & rfAtEnd) && (length == n || index.DelimiterAt(window, n, Position, length)))
       f &= ~rfAtEnd;
     if (f & (rfAtStart | rfAtEnd)) continue;
     const uint16_t control = e->Control;
@@ -428,7 +431,7 @@ const TRuleEntry* TParse::FindRuleInTrie(const uint8_t* window, uint32_t n) {
   auto delimiterFollows = [&](uint32_t length) {
     for (const auto& [l, answer] : atEnd)
       if (l == length) return answer;
-    const bool answer = index.DelimiterAt(place, length);
+    const bool answer = index.DelimiterAt(window, n, Position, length);
     atEnd.emplace_back(length, answer);
     return answer;
   };

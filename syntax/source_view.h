@@ -99,7 +99,7 @@ class TRuleIndex {
   // bytes of one-byte tokens count alone), so that most bytes no rule starts with are
   // answered without walking the candidates.
   bool MayStart(const uint8_t* p, uint32_t n) const {
-    if (startsAlone_[p[0]]) return true;
+    if (starts_[p[0]] & kAlone) return true;
     if (n < 2) return false;
     const uint32_t pair = uint32_t(p[0]) << 8 | p[1];
     return pairs_[pair >> 6] >> (pair & 63) & 1;
@@ -145,7 +145,7 @@ class TRuleIndex {
   // trie's walk budget, are looked up in tries instead of lists, so that what a step costs
   // grows neither with the number of rules nor with the length of their tokens.
   static constexpr uint32_t kTrieFrom = 16;
-  bool CandidatesInTrie(uint8_t b) const { return candidatesInTrie_[b]; }
+  bool CandidatesInTrie(uint8_t b) const { return starts_[b] & kInTrie; }
   TTokenTrie& CandidateTrie() { return candidateTrie_; }
   // The place of an entry in the candidates, for the values of CandidateTrie.
   const TEntry& Candidate(uint32_t k) const { return candidates_[k]; }
@@ -153,15 +153,15 @@ class TRuleIndex {
   // the rules of that token (taken one after another, such rules are rejected alike).
   uint32_t SameFlagsRun(uint32_t k) const { return sameFlagsRun_[k]; }
 
-  // Whether the bytes offset bytes into place (at most the longest scanning token's length)
-  // begin with a delimiter token.
-  bool DelimiterAt(const TScanPlace& place, uint32_t offset) {
-    const uint8_t* p = place.Bytes + offset;
-    const uint32_t room = place.Size - offset;
+  // Whether the bytes offset bytes into the n bytes at window, which stand at position, begin
+  // with a delimiter token (offset at most the longest scanning token's length).
+  bool DelimiterAt(const uint8_t* window, uint32_t n, uint32_t position, uint32_t offset) {
+    const uint8_t* p = window + offset;
+    const uint32_t room = n - offset;
     if (room == 0) return false;
-    if (delimiterAlone_[p[0]]) return true;
-    if (delimitersInTrie_[p[0]])
-      return delimiterTrie_.Find(place, offset, [](const uint32_t*, uint32_t) { return true; });
+    const uint8_t first = delimiterStarts_[p[0]];
+    if (first & kAlone) return true;
+    if (first & kInTrie) return DelimiterInTrie({window, n, position}, offset);
     for (uint32_t k = delimiterStart_[p[0]]; k < delimiterStart_[p[0] + 1]; ++k) {
       const TTokenRule* d = delimiters_[k];
       if (d->Length <= room && std::memcmp(d->Bytes.data(), p, d->Length) == 0) return true;
@@ -175,16 +175,20 @@ class TRuleIndex {
   uint32_t start_[257] = {};
   const TEntry* sure_[256] = {};
   const TEntry* sureQuiet_[256] = {};
-  bool startsAlone_[256] = {};       // a one-byte scanning token is b
+  // What the scanning tokens that start with byte b are like: one of them is b alone
+  // (kAlone), they are looked up in the trie (kInTrie). Both in one byte, so that the second
+  // answer costs no further load; delimiterStarts_ likewise for the delimiters.
+  enum : uint8_t { kAlone = 1, kInTrie = 2 };
+  uint8_t starts_[256] = {};
   uint64_t pairs_[65536 / 64] = {};  // some longer scanning token starts with these two bytes
   bool canStart_[256] = {};
   bool canStartInWord_[256] = {};  // some scanning rule starts with b and needs no word start
-  bool candidatesInTrie_[256] = {}, delimitersInTrie_[256] = {};
   uint32_t delimiterStart_[257] = {};
-  bool delimiterAlone_[256] = {};  // a one-byte delimiter token is b
+  uint8_t delimiterStarts_[256] = {};
   TTokenTrie candidateTrie_, delimiterTrie_;
   std::vector<uint32_t> sameFlagsRun_;
   const bool* FindRegionStops(uint32_t key);
+  bool DelimiterInTrie(const TScanPlace& place, uint32_t offset);
   struct TRegion {
     uint32_t Key;
     bool Stops[256];
