@@ -1,4 +1,4 @@
-// Fuzz harness helper: the readers under test take file names, so each input is put into a
+// Fuzz harness helper: for the readers that take file names, an input is put into a
 // file of this process (in /dev/shm when there is one, so no disk is touched).
 #pragma once
 

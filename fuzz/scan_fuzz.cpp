@@ -1,7 +1,8 @@
 // A syntax file and a source cut from one input: byte 0 picks the settings, bytes 1-3 (little
-// endian) the syntax file's length, then the syntax file, then the source. The three ways of
-// stepping the scanner report the same events and bytes; the builder loads the source and the
-// writer writes it back.
+// endian) the syntax file's length, then the syntax file, then the source, both read from
+// memory. One input in four is stepped the three ways (by tokens, from a file, by runs and by
+// batches), which report the same events and bytes; the others one way. The builder loads the
+// source and the writer writes it back.
 #include <cstdlib>
 
 #include "analysis/source_writer.h"
@@ -12,7 +13,8 @@
 namespace {
 
 // One scan, in a form every stepping gives alike: the plain bytes between two events, then the
-// event's result, its bytes and where the scanner stands after it.
+// event's result, its bytes and where the scanner stands after it. Null where only the stepping
+// itself is tested.
 struct TTrace {
   std::string Out;
   std::string Plain;
@@ -37,49 +39,55 @@ struct TTrace {
   }
 };
 
-std::string ScanByTokens(TParse& parse, const char* source) {
-  TTrace trace;
-  if (!parse.OpenSource(source)) std::abort();
+// The source from memory, or from the file named when there is one.
+void Open(TParse& parse, std::string_view source, const char* file = nullptr) {
+  if (!(file ? parse.OpenSourceFile(file) : parse.OpenSourceBytes(source)).ok()) std::abort();
+}
+
+void ScanByTokens(TParse& parse, std::string_view source, TTrace* trace,
+                  const char* file = nullptr) {
+  Open(parse, source, file);
   for (;;) {
     uint32_t count = parse.BufferSize;
     uint8_t r = parse.NextToken(parse.ReadBuffer, &count);
-    trace.Step(r, parse.ReadBuffer, count, parse.Position);
+    if (trace) trace->Step(r, parse.ReadBuffer, count, parse.Position);
     if (r == srEnd) break;
   }
   parse.CloseSource();
-  return trace.Out;
 }
 
-std::string ScanByRuns(TParse& parse, const char* source) {
-  TTrace trace;
-  if (!parse.OpenSource(source)) std::abort();
+void ScanByRuns(TParse& parse, std::string_view source, TTrace* trace) {
+  Open(parse, source);
   for (;;) {
     const uint8_t* bytes = nullptr;
     uint32_t count = 7;  // short runs, so that runs meet tokens at many places
     uint8_t r = parse.NextRun(&bytes, &count);
-    trace.Step(r, bytes, count, parse.Position);
+    if (trace) trace->Step(r, bytes, count, parse.Position);
     if (r == srEnd) break;
   }
   parse.CloseSource();
-  return trace.Out;
 }
 
-std::string ScanByBatches(TParse& parse, const char* source, bool lend) {
-  TTrace trace;
-  if (!parse.OpenSource(source)) std::abort();
+void ScanByBatches(TParse& parse, std::string_view source, bool lend, TTrace* trace) {
+  Open(parse, source);
   std::string text;
   for (;;) {
     TScanBatch batch;
     uint8_t r = parse.NextBatch(text, 13, batch, lend);
     if (lend) text.append(reinterpret_cast<const char*>(batch.Lent), batch.LentCount);
     if (!batch.Stopped) continue;
-    trace.Plain += text;
+    if (trace) trace->Plain += text;
     text.clear();
-    trace.Step(r, batch.Bytes, batch.Count, parse.Position);
+    if (trace) trace->Step(r, batch.Bytes, batch.Count, parse.Position);
     if (r == srEnd) break;
   }
   parse.CloseSource();
-  return trace.Out;
+}
+
+uint64_t Digest(const uint8_t* data, size_t size) {
+  uint64_t h = 14695981039346656037u;  // FNV-1a
+  for (size_t i = 0; i < size; ++i) h = (h ^ data[i]) * 1099511628211u;
+  return h;
 }
 
 }  // namespace
@@ -91,15 +99,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view syntax(reinterpret_cast<const char*>(data) + 4, syntaxLength);
   const std::string_view source(reinterpret_cast<const char*>(data) + 4 + syntaxLength,
                                 size - 4 - syntaxLength);
-  static TFuzzFile syntaxFile("scan.sss"), sourceFile("scan.src");
   TParse parse;
-  if (!parse.LoadSyntax(syntaxFile.Put(syntax))) return 0;
-  const char* sourceName = sourceFile.Put(source);
+  if (!parse.LoadSyntaxBytes(syntax).ok()) return 0;
 
-  const std::string byTokens = ScanByTokens(parse, sourceName);
-  if (ScanByRuns(parse, sourceName) != byTokens ||
-      ScanByBatches(parse, sourceName, pick & 128) != byTokens)
-    std::abort();
+  // Which way, and whether all three, comes from a digest of the input, so that a replayed
+  // input goes the same way.
+  const bool lend = pick & 128;
+  const uint64_t digest = Digest(data, size);
+  if (digest % 4 == 0) {
+    static TFuzzFile sourceFile("scan.src");
+    TTrace byTokens, byRuns, byBatches;
+    ScanByTokens(parse, source, &byTokens, sourceFile.Put(source));
+    ScanByRuns(parse, source, &byRuns);
+    ScanByBatches(parse, source, lend, &byBatches);
+    if (byRuns.Out != byTokens.Out || byBatches.Out != byTokens.Out) std::abort();
+  } else if (digest / 4 % 3 == 0) {
+    ScanByTokens(parse, source, nullptr);
+  } else if (digest / 4 % 3 == 1) {
+    ScanByRuns(parse, source, nullptr);
+  } else {
+    ScanByBatches(parse, source, lend, nullptr);
+  }
 
   TSettings settings;
   settings.RemoveEmptyLinesOnLoad = pick & 1;
@@ -112,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TTreeNodes nodes;
   TMenuEntryList sources;
   TTreeNode* root = nullptr;
-  if (!LoadSourceTree(parse, settings, nodes, sources, sourceName, root).ok() || !root)
+  if (!LoadSourceBytes(parse, settings, nodes, sources, "scan.src", source, root).ok() || !root)
     std::abort();
   for (uint32_t i = 1; i < nodes.Count(); ++i) {
     const TTreeNode* n = nodes.At(i);

@@ -1,5 +1,6 @@
-// Any bytes as a syntax file. A load that succeeds gives rules that the readable form prints and
-// reads back unchanged, and that encode to a file loading the same rules again.
+// Any bytes as a syntax file. Read from memory they load alike. A load that succeeds gives rules
+// that the readable form prints and reads back unchanged, and that encode to a file loading the
+// same rules again.
 #include <cstdlib>
 
 #include "fuzz/fuzz_file.h"
@@ -9,8 +10,15 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static TFuzzFile file("syntax.sss");
-  TParse parse;
-  if (!parse.LoadSyntaxFile(file.Put({reinterpret_cast<const char*>(data), size})).ok()) {
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  TParse parse, fromMemory;
+  const TStatus loaded = parse.LoadSyntaxFile(file.Put(input));
+  const TStatus loadedFromMemory = fromMemory.LoadSyntaxBytes(input);
+  if (loaded.Kind() != loadedFromMemory.Kind() || loaded.Reason() != loadedFromMemory.Reason() ||
+      parse.BufferSize != fromMemory.BufferSize ||
+      !SameRules(CopyRules(parse), CopyRules(fromMemory)))
+    std::abort();
+  if (!loaded.ok()) {
     if (parse.RuleCount != 0 || parse.Rules || parse.ReadBuffer) std::abort();
     return 0;
   }

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -17,7 +18,7 @@ namespace {
 
 constexpr size_t kHeaderSize = 6;
 constexpr size_t kWideRecord = 40, kNarrowRecord = 30;
-constexpr long kRecordTrailer = 3;
+constexpr size_t kRecordTrailer = 3;
 
 bool BitByte(const uint8_t* fixed, size_t offset) {
   return fixed[offset] & 1;
@@ -101,6 +102,61 @@ bool TParse::LoadSyntax(const char* fileName) {
   return LoadSyntaxFile(fileName).ok();
 }
 
+// Where the bytes of a syntax file come from: the file itself, or memory.
+class TSyntaxBytes {
+ public:
+  virtual ~TSyntaxBytes() = default;
+  // Reads n bytes; false when fewer are there (at the end, or after a read error).
+  virtual bool Read(void* to, size_t n) = 0;
+  // skReadFailed with the system's reason once a read failed, ok otherwise.
+  virtual TStatus Failure() const = 0;
+  // Whether n more bytes follow those read (in a file, by its size at the open).
+  virtual bool Has(size_t n) = 0;
+  virtual void Skip(size_t n) = 0;
+};
+
+namespace {
+
+class TFileSyntaxBytes : public TSyntaxBytes {
+ public:
+  TFileSyntaxBytes(std::FILE* f, long size) : f_(f), size_(size) {}
+  bool Read(void* to, size_t n) override { return std::fread(to, 1, n, f_) == n; }
+  TStatus Failure() const override {
+    return std::ferror(f_) ? TStatus(TStatusKind::skReadFailed, std::strerror(errno))
+                           : TStatus::Ok();
+  }
+  bool Has(size_t n) override {
+    const long at = std::ftell(f_);
+    return at >= 0 && long(n) <= size_ - at;
+  }
+  void Skip(size_t n) override { std::fseek(f_, long(n), SEEK_CUR); }
+
+ private:
+  std::FILE* f_;
+  long size_;  // at the open
+};
+
+class TMemorySyntaxBytes : public TSyntaxBytes {
+ public:
+  explicit TMemorySyntaxBytes(std::string_view bytes) : bytes_(bytes) {}
+  bool Read(void* to, size_t n) override {
+    const size_t got = std::min(n, Remaining());
+    if (got) std::memcpy(to, bytes_.data() + at_, got);
+    at_ += got;
+    return got == n;
+  }
+  TStatus Failure() const override { return TStatus::Ok(); }
+  bool Has(size_t n) override { return n <= Remaining(); }
+  void Skip(size_t n) override { at_ += std::min(n, Remaining()); }
+
+ private:
+  size_t Remaining() const { return bytes_.size() - at_; }
+  std::string_view bytes_;
+  size_t at_ = 0;
+};
+
+}  // namespace
+
 TStatus TParse::LoadSyntaxFile(const char* fileName) {
   if (!fileName) return TStatus::FromOpenErrno(ENOENT);
   Clear();
@@ -122,14 +178,25 @@ TStatus TParse::LoadSyntaxFile(const char* fileName) {
     ::close(fd);
     return TStatus(TStatusKind::skOutOfMemory, "out of memory");
   }
-  const long fileSize = long(st.st_size);
+  TFileSyntaxBytes in(file.f, long(st.st_size));
+  return ReadRules(in);
+}
+
+TStatus TParse::LoadSyntaxBytes(std::string_view bytes) {
+  Clear();
+  TMemorySyntaxBytes in(bytes);
+  return ReadRules(in);
+}
+
+TStatus TParse::ReadRules(TSyntaxBytes& in) {
   const TStatus noRule(TStatusKind::skBadFormat, "it holds no complete rule");
   auto cutShort = [&] {
-    return std::ferror(file.f) ? TStatus(TStatusKind::skReadFailed, std::strerror(errno)) : noRule;
+    TStatus failure = in.Failure();
+    return failure ? noRule : failure;
   };
 
   uint8_t header[kHeaderSize];
-  if (std::fread(header, 1, kHeaderSize, file.f) != kHeaderSize) return cutShort();
+  if (!in.Read(header, kHeaderSize)) return cutShort();
   const bool wide = header[3] == 0x43;
   const size_t fixedSize = wide ? kWideRecord : kNarrowRecord;
 
@@ -140,8 +207,8 @@ TStatus TParse::LoadSyntaxFile(const char* fileName) {
   try {
     for (;;) {
       uint8_t fixed[kWideRecord];
-      if (std::fread(fixed, 1, fixedSize, file.f) != fixedSize) {
-        if (std::ferror(file.f)) readFailure = cutShort();
+      if (!in.Read(fixed, fixedSize)) {
+        readFailure = in.Failure();
         break;
       }
       TTokenRule rule;
@@ -149,14 +216,13 @@ TStatus TParse::LoadSyntaxFile(const char* fileName) {
       if (rule.Length > maxLength) maxLength = rule.Length;
       // A token longer than what is left of the file is a cut record: it ends the list, and
       // nothing is allocated for it.
-      long at = std::ftell(file.f);
-      if (at < 0 || rule.Length > fileSize - at) break;
+      if (!in.Has(rule.Length)) break;
       rule.Bytes.resize(rule.Length);
-      if (rule.Length && std::fread(rule.Bytes.data(), 1, rule.Length, file.f) != rule.Length) {
-        if (std::ferror(file.f)) readFailure = cutShort();
+      if (rule.Length && !in.Read(rule.Bytes.data(), rule.Length)) {
+        readFailure = in.Failure();
         break;
       }
-      std::fseek(file.f, kRecordTrailer, SEEK_CUR);
+      in.Skip(kRecordTrailer);
       // An empty token would match everywhere without moving the scanner: refuse it.
       if (rule.Length == 0) continue;
       *tail = new TTokenRule(std::move(rule));

@@ -94,6 +94,9 @@ class TParse {
   // a folder, device or FIFO, skOpenFailed), skReadFailed, skBadFormat when the file holds no
   // complete rule, skOutOfMemory. A null name is skNotFound and changes nothing.
   TStatus LoadSyntaxFile(const char* fileName);
+  // LoadSyntaxFile over the bytes of a syntax file held in memory: the same rules and failures,
+  // less those of opening and reading a file.
+  TStatus LoadSyntaxBytes(std::string_view bytes);
   // Whether a syntax file has loaded at least once: from then on sources may be loaded, even
   // after a later load failed and emptied the rules. Neither a failure nor Clear takes it back.
   bool LoadedOnce() const { return loadedOnce_; }
@@ -159,6 +162,8 @@ class TParse {
   bool AfterDelimiter = false;
 
  private:
+  // The reader behind both loads: the rules of a syntax file's bytes, or why there are none.
+  TStatus ReadRules(class TSyntaxBytes& in);
   // The rule that acts at the window (applying its scan-state change), or null for a plain byte.
   const struct TRuleEntry* FindRule(const uint8_t* window, uint32_t n);
   const struct TRuleEntry* FindRuleInTrie(const uint8_t* window, uint32_t n);

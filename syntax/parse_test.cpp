@@ -3,6 +3,7 @@
 
 #include <random>
 
+#include "syntax/syntax_text.h"
 #include "tests/syntax_fixture.h"
 
 namespace {
@@ -47,8 +48,16 @@ void ExpectSameRule(const TTokenRule& want, const TTokenRule& got) {
 
 class LoadSyntaxTest : public TempDirTest {
  protected:
+  // Loads the bytes as a file into parse; loaded from memory they must give the same.
   bool Load(const std::string& bytes) {
-    return parse.LoadSyntax(WriteFile("f.sss", bytes).c_str());
+    const TStatus s = parse.LoadSyntaxFile(WriteFile("f.sss", bytes).c_str());
+    TParse fromMemory;
+    const TStatus m = fromMemory.LoadSyntaxBytes(bytes);
+    EXPECT_EQ(m.Kind(), s.Kind());
+    EXPECT_EQ(m.Reason(), s.Reason());
+    EXPECT_TRUE(SameRules(CopyRules(fromMemory), CopyRules(parse)));
+    EXPECT_EQ(fromMemory.BufferSize, parse.BufferSize);
+    return s.ok();
   }
   void ExpectEmpty() {
     EXPECT_EQ(parse.RuleCount, 0);

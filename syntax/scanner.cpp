@@ -162,134 +162,6 @@ bool PassesState(uint16_t state, uint16_t control, uint32_t i, uint32_t k) {
 
 }  // namespace
 
-void TTokenTrie::Clear() {
-  nodes_.clear();
-  values_.clear();
-  links_.clear();
-  longest_.clear();
-  depth_ = reach_ = mask_ = 0;
-  scanning_ = false;
-  scanStart_ = scanEnd_ = state_ = 0;
-}
-
-void TTokenTrie::Build(std::vector<std::pair<std::string_view, uint32_t>>& tokens, uint32_t reach) {
-  Clear();
-  std::stable_sort(tokens.begin(), tokens.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  nodes_.emplace_back();
-  values_.reserve(tokens.size());
-  // Sorted tokens share their prefix with the one before: the path of that one is kept and
-  // new nodes hang off it, each node's children in byte order, its values contiguous.
-  std::vector<uint32_t> path{0};  // path[d]: the node after d bytes of the previous token
-  std::vector<uint32_t> lastChild{0};
-  std::string_view previous;
-  for (const auto& [token, value] : tokens) {
-    size_t common = 0;
-    while (common < token.size() && common < previous.size() && token[common] == previous[common])
-      ++common;
-    path.resize(common + 1);
-    lastChild.resize(common + 1);
-    for (size_t d = common; d < token.size(); ++d) {
-      const uint32_t node = uint32_t(nodes_.size());
-      nodes_.emplace_back();
-      nodes_[node].Byte = uint8_t(token[d]);
-      const uint32_t parent = path[d];
-      if (lastChild[d])
-        nodes_[lastChild[d]].NextSibling = node;
-      else
-        nodes_[parent].FirstChild = node;
-      lastChild[d] = node;
-      path.push_back(node);
-      lastChild.push_back(0);
-    }
-    TNode& end = nodes_[path[token.size()]];
-    if (end.ValueCount == 0) end.FirstValue = uint32_t(values_.size());
-    values_.push_back(value);
-    ++end.ValueCount;
-    previous = token;
-    depth_ = std::max(depth_, uint32_t(token.size()));
-  }
-  if (depth_ > kWalkBudget) BuildLinks(reach);
-}
-
-void TTokenTrie::BuildLinks(uint32_t reach) {
-  links_.assign(nodes_.size(), TLinks());
-  // Breadth first: a node's failure link leads to a shallower node, whose links are set.
-  std::vector<uint32_t> queue{0};
-  queue.reserve(nodes_.size());
-  for (size_t i = 0; i < queue.size(); ++i) {
-    const uint32_t node = queue[i];
-    for (uint32_t child = nodes_[node].FirstChild; child; child = nodes_[child].NextSibling) {
-      TLinks& links = links_[child];
-      links.Depth = links_[node].Depth + 1;
-      links.Up = nodes_[node].ValueCount ? node : links_[node].Up;
-      if (node != 0) {
-        uint32_t fail = links_[node].Fail, next;
-        while (!(next = Child(fail, nodes_[child].Byte)) && fail) fail = links_[fail].Fail;
-        links.Fail = next;
-      }
-      links.Out = nodes_[child].ValueCount ? child : links_[links.Fail].Out;
-      queue.push_back(child);
-    }
-  }
-  // Notes are kept from the earliest place still asked about (a Position) to as far as the
-  // automaton reads ahead of a place asked about: reach + 2 * depth_ (see Longest).
-  uint32_t size = 1;
-  while (size <= reach + 2 * depth_) size *= 2;
-  longest_.assign(size, 0);
-  mask_ = size - 1;
-  reach_ = reach;
-}
-
-uint32_t TTokenTrie::Longest(const TScanPlace& place, uint32_t offset) {
-  const uint32_t room = place.Size - offset, at = place.Position + offset;
-  if (room == 0) return 0;
-  auto withValues = [&](uint32_t node) { return nodes_[node].ValueCount ? node : links_[node].Up; };
-  if (!(scanning_ && scanStart_ <= at && at + std::min(room, depth_) <= scanEnd_)) {
-    // Most walks end after a few bytes: the automaton is needed only where one goes on.
-    // (Beyond reach the notes could be overwritten before use: such a place is walked.)
-    const uint8_t* p = place.Bytes + offset;
-    const uint32_t budget = offset > reach_ ? room : kWalkBudget;
-    uint32_t node = 0, depth = 0;
-    for (; depth < room; ++depth) {
-      if (depth == budget) break;
-      const uint32_t child = Child(node, p[depth]);
-      if (!child) return withValues(node);
-      node = child;
-    }
-    if (depth == room) return withValues(node);
-    // Reading on to twice the depth covers the places of the next depth_ bytes too.
-    Advance(place, at + std::min(room, 2 * depth_));
-  }
-  uint32_t node = longest_[at & mask_];
-  // A token that runs past the bytes this search sees does not begin here for it.
-  while (node && links_[node].Depth > room) node = links_[node].Up;
-  return node;
-}
-
-void TTokenTrie::Advance(const TScanPlace& place, uint32_t end) {
-  // Bytes before Position are never asked about again: where the scan has moved past what was
-  // read, reading starts afresh there.
-  if (!scanning_ || scanEnd_ < place.Position) {
-    scanning_ = true;
-    scanStart_ = scanEnd_ = place.Position;
-    state_ = 0;
-  }
-  uint32_t state = state_;
-  for (uint32_t at = scanEnd_; at < end; ++at) {
-    const uint8_t b = place.Bytes[at - place.Position];
-    longest_[at & mask_] = 0;
-    uint32_t next;
-    while (!(next = Child(state, b)) && state) state = links_[state].Fail;
-    state = next;
-    // Every token that ends here: at its place it is longer than any found there before.
-    for (uint32_t token = links_[state].Out; token; token = links_[links_[token].Fail].Out)
-      longest_[(at + 1 - links_[token].Depth) & mask_] = token;
-  }
-  state_ = state;
-  scanEnd_ = end;
-}
-
 void TRuleIndex::Reset() {
   candidates_.clear();
   delimiters_.clear();
@@ -297,12 +169,10 @@ void TRuleIndex::Reset() {
   std::fill(std::begin(delimiterStart_), std::end(delimiterStart_), 0);
   std::fill(std::begin(canStart_), std::end(canStart_), false);
   std::fill(std::begin(canStartInWord_), std::end(canStartInWord_), false);
-  std::fill(std::begin(candidatesInTrie_), std::end(candidatesInTrie_), false);
-  std::fill(std::begin(delimitersInTrie_), std::end(delimitersInTrie_), false);
   std::fill(std::begin(sure_), std::end(sure_), nullptr);
   std::fill(std::begin(sureQuiet_), std::end(sureQuiet_), nullptr);
-  std::fill(std::begin(startsAlone_), std::end(startsAlone_), false);
-  std::fill(std::begin(delimiterAlone_), std::end(delimiterAlone_), false);
+  std::fill(std::begin(starts_), std::end(starts_), 0);
+  std::fill(std::begin(delimiterStarts_), std::end(delimiterStarts_), 0);
   std::fill(std::begin(pairs_), std::end(pairs_), 0);
   regions_.clear();
   lastRegion_ = 0;
@@ -324,9 +194,9 @@ void TRuleIndex::Build(TTokenRule* rules) {
     if (r->Flags & rfScan) {
       ++counts[b];
       longest = std::max<uint32_t>(longest, r->Length);
-      if (isLong) candidatesInTrie_[b] = true;
+      if (isLong) starts_[b] |= kInTrie;
       if (r->Length == 1) {
-        startsAlone_[b] = true;
+        starts_[b] |= kAlone;
       } else {
         const uint32_t pair = uint32_t(b) << 8 | uint8_t(r->Bytes[1]);
         pairs_[pair >> 6] |= uint64_t(1) << (pair & 63);
@@ -334,8 +204,8 @@ void TRuleIndex::Build(TTokenRule* rules) {
     }
     if (r->Flags & rfDelimiter) {
       ++delimiterCounts[b];
-      if (r->Length == 1) delimiterAlone_[b] = true;
-      if (isLong) delimitersInTrie_[b] = true;
+      if (r->Length == 1) delimiterStarts_[b] |= kAlone;
+      if (isLong) delimiterStarts_[b] |= kInTrie;
     }
     // A delimiter that needs a word start still marks what follows when it is rejected.
     if ((r->Flags & rfScan) && (!(r->Flags & rfAtStart) || (r->Flags & rfDelimiter)))
@@ -345,8 +215,8 @@ void TRuleIndex::Build(TTokenRule* rules) {
     start_[b + 1] = start_[b] + counts[b];
     delimiterStart_[b + 1] = delimiterStart_[b] + delimiterCounts[b];
     canStart_[b] = counts[b] != 0;
-    if (counts[b] > kTrieFrom) candidatesInTrie_[b] = true;
-    if (delimiterCounts[b] > kTrieFrom) delimitersInTrie_[b] = true;
+    if (counts[b] > kTrieFrom) starts_[b] |= kInTrie;
+    if (delimiterCounts[b] > kTrieFrom) delimiterStarts_[b] |= kInTrie;
   }
   candidates_.resize(start_[256]);
   delimiters_.resize(delimiterStart_[256]);
@@ -389,7 +259,7 @@ void TRuleIndex::Build(TTokenRule* rules) {
   }
   tokens.clear();
   for (uint32_t k = 0; k < delimiters_.size(); ++k) {
-    if (delimitersInTrie_[uint8_t(delimiters_[k]->Bytes[0])])
+    if (delimiterStarts_[uint8_t(delimiters_[k]->Bytes[0])] & kInTrie)
       tokens.emplace_back(std::string_view(delimiters_[k]->Bytes).substr(0, delimiters_[k]->Length),
                           k);
   }
@@ -404,6 +274,11 @@ void TRuleIndex::Build(TTokenRule* rules) {
         sureQuiet_[b] = first;
     }
   }
+}
+
+// Out of line: most rule sets have no such trie, and the word-end test is a hot path.
+bool TRuleIndex::DelimiterInTrie(const TScanPlace& place, uint32_t offset) {
+  return delimiterTrie_.Find(place, offset, [](const uint32_t*, uint32_t) { return true; });
 }
 
 const bool* TRuleIndex::FindRegionStops(uint32_t key) {
@@ -566,7 +441,7 @@ const TRuleEntry* TParse::FindRule(const uint8_t* window, uint32_t n) {
     if ((f & rfAtStart) && (atWordStart || AfterDelimiter)) f &= ~rfAtStart;
     // Every candidate leaves its mark, even one that is rejected below.
     AfterDelimiter = f & rfDelimiter;
-    if ((f & rfAtEnd) && (length == n || index.DelimiterAt({window, n, Position}, length)))
+    if ((f & rfAtEnd) && (length == n || index.DelimiterAt(window, n, Position, length)))
       f &= ~rfAtEnd;
     if (f & (rfAtStart | rfAtEnd)) continue;
     const uint16_t control = e->Control;
@@ -609,7 +484,7 @@ const TRuleEntry* TParse::FindRuleInTrie(const uint8_t* window, uint32_t n) {
   auto delimiterFollows = [&](uint32_t length) {
     for (const auto& [l, answer] : atEnd)
       if (l == length) return answer;
-    const bool answer = index.DelimiterAt(place, length);
+    const bool answer = index.DelimiterAt(window, n, Position, length);
     atEnd.emplace_back(length, answer);
     return answer;
   };

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "syntax/syntax_text.h"
+#include "tests/shared_prefix.h"
 #include "tests/syntax_fixture.h"
 
 namespace {
@@ -474,29 +475,11 @@ std::vector<TTokenRule> SharedPrefixRules(std::mt19937& rng, const std::string& 
 TEST_F(ScannerDiffTest, LongTokensSharingAPrefix) {
   for (uint32_t seed = 1; seed <= 120 && !HasFailure(); ++seed) {
     std::mt19937 rng(seed);
-    std::string prefix(65 + rng() % 100, 'a');
-    for (uint32_t n = rng() % 4; n > 0; --n) prefix[1 + rng() % (prefix.size() - 1)] = 'b';
+    const std::string prefix = SharedPrefix(rng, 65);
     std::vector<TTokenRule> rules = SharedPrefixRules(rng, prefix);
-    std::string input;
-    while (input.size() < 2000) {
-      switch (rng() % 4) {
-        case 0:
-          input += prefix;
-          break;
-        case 1:
-          input += prefix.substr(0, rng() % prefix.size());
-          break;
-        case 2: {
-          std::string nearMiss = rules[rng() % rules.size()].Bytes;
-          nearMiss[rng() % nearMiss.size()] = "abc "[rng() % 4];
-          input += nearMiss;
-          break;
-        }
-        default:
-          input += rules[rng() % rules.size()].Bytes;
-      }
-      if (rng() % 4 == 0) input += "abc \n"[rng() % 5];
-    }
+    std::vector<std::string> tokens;
+    for (const TTokenRule& r : rules) tokens.push_back(r.Bytes);
+    const std::string input = SharedPrefixText(rng, prefix, tokens, 2000);
     Check(seed, rules, input, 0);
     Check(seed, rules, input, kWindows);
     Check(seed, rules, input, 1 + rng() % 8);

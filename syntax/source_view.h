@@ -9,6 +9,7 @@
 
 #include "platform/status.h"
 #include "syntax/parse.h"
+#include "syntax/token_trie.h"
 
 // Serves windows of a source file from one large block, so that a scanner step reads memory and
 // a system call happens only when the window runs past the block. Positions only move forward.
@@ -85,94 +86,6 @@ struct TRuleEntry {
   uint64_t Head, HeadMask;
 };
 
-// The bytes a rule search looks at: the window from Position on, with Position itself, so that
-// what was learnt about the bytes at a place serves the steps that come there later.
-struct TScanPlace {
-  const uint8_t* Bytes;
-  uint32_t Size;
-  uint32_t Position;
-};
-
-// Tokens in a trie, for first bytes that many rules share or that begin long tokens: the tokens
-// that begin the bytes at some place are found in one walk along them, whatever the number of
-// rules. A walk can go as deep as the longest token at every place (long tokens that share a
-// long prefix, over bytes that repeat it), so a trie deeper than kWalkBudget also has failure
-// links: an automaton that reads each byte of the source once and notes, for every place, the
-// longest token that begins there.
-class TTokenTrie {
- public:
-  void Clear();
-  // Adds the tokens in a list sorted by their bytes; each token's value goes to its end node.
-  // reach: the furthest Find is asked beyond a place's Position (offset), which sizes the notes.
-  void Build(std::vector<std::pair<std::string_view, uint32_t>>& tokens, uint32_t reach);
-  bool Empty() const { return nodes_.size() <= 1; }
-  // Calls found(values, count) for each token that begins the n bytes at p, shortest first,
-  // with the values of that token in the order added; stops when found returns true (and
-  // returns true then).
-  template <class F>
-  bool Walk(const uint8_t* p, uint32_t n, F&& found) const {
-    uint32_t node = 0;
-    for (uint32_t depth = 0; depth < n; ++depth) {
-      const uint32_t child = Child(node, p[depth]);
-      if (!child) return false;
-      node = child;
-      const TNode& at = nodes_[node];
-      if (at.ValueCount && found(values_.data() + at.FirstValue, at.ValueCount)) return true;
-    }
-    return false;
-  }
-  // What Walk finds over the bytes offset bytes into place (offset at most reach): the same
-  // tokens, each once, in no set order (longest first over a deep trie). No call may ask about
-  // a place before an earlier call's Position.
-  template <class F>
-  bool Find(const TScanPlace& place, uint32_t offset, F&& found) {
-    if (links_.empty()) return Walk(place.Bytes + offset, place.Size - offset, found);
-    for (uint32_t node = Longest(place, offset); node; node = links_[node].Up)
-      if (found(values_.data() + nodes_[node].FirstValue, nodes_[node].ValueCount)) return true;
-    return false;
-  }
-  // How deep a walk goes before the automaton takes over; tries no deeper have no automaton.
-  static constexpr uint32_t kWalkBudget = 64;
-
- private:
-  struct TNode {
-    uint32_t FirstChild = 0, NextSibling = 0;  // 0: none (node 0 is the root)
-    uint32_t FirstValue = 0, ValueCount = 0;
-    uint8_t Byte = 0;
-  };
-  // The automaton's part of a node.
-  struct TLinks {
-    uint32_t Depth = 0;
-    uint32_t Fail = 0;  // the longest proper suffix of the node's bytes that is a node
-    uint32_t Out = 0;   // the node or, failing that, the nearest on its failure chain, with values
-    uint32_t Up = 0;    // the nearest proper ancestor with values
-  };
-  uint32_t Child(uint32_t node, uint8_t b) const {
-    uint32_t child = nodes_[node].FirstChild;
-    while (child && nodes_[child].Byte != b) child = nodes_[child].NextSibling;
-    return child;
-  }
-  void BuildLinks(uint32_t reach);
-  // The node of the longest token that begins offset bytes into place and ends within it, 0
-  // when none does.
-  uint32_t Longest(const TScanPlace& place, uint32_t offset);
-  // Runs the automaton over the bytes of place up to the position end.
-  void Advance(const TScanPlace& place, uint32_t end);
-
-  std::vector<TNode> nodes_;
-  std::vector<uint32_t> values_;
-  // The automaton, for a trie deeper than kWalkBudget: links_ beside nodes_, and the bytes
-  // [scanStart_, scanEnd_) it has read, ending in node state_. longest_[p & mask_] is the node
-  // of the longest token found so far that begins at p, for the latest places.
-  std::vector<TLinks> links_;
-  uint32_t depth_ = 0;  // of the deepest node
-  uint32_t reach_ = 0;
-  std::vector<uint32_t> longest_;
-  uint32_t mask_ = 0;
-  bool scanning_ = false;
-  uint32_t scanStart_ = 0, scanEnd_ = 0, state_ = 0;
-};
-
 // The scanning rules grouped by their first byte, list order kept within each group, and the
 // delimiter rules (scanning or not) likewise for the test of what follows a token.
 class TRuleIndex {
@@ -195,7 +108,7 @@ class TRuleIndex {
   // bytes of one-byte tokens count alone), so that most bytes no rule starts with are
   // answered without walking the candidates.
   bool MayStart(const uint8_t* p, uint32_t n) const {
-    if (startsAlone_[p[0]]) return true;
+    if (starts_[p[0]] & kAlone) return true;
     if (n < 2) return false;
     const uint32_t pair = uint32_t(p[0]) << 8 | p[1];
     return pairs_[pair >> 6] >> (pair & 63) & 1;
@@ -241,7 +154,7 @@ class TRuleIndex {
   // trie's walk budget, are looked up in tries instead of lists, so that what a step costs
   // grows neither with the number of rules nor with the length of their tokens.
   static constexpr uint32_t kTrieFrom = 16;
-  bool CandidatesInTrie(uint8_t b) const { return candidatesInTrie_[b]; }
+  bool CandidatesInTrie(uint8_t b) const { return starts_[b] & kInTrie; }
   TTokenTrie& CandidateTrie() { return candidateTrie_; }
   // The place of an entry in the candidates, for the values of CandidateTrie.
   const TEntry& Candidate(uint32_t k) const { return candidates_[k]; }
@@ -249,15 +162,15 @@ class TRuleIndex {
   // the rules of that token (taken one after another, such rules are rejected alike).
   uint32_t SameFlagsRun(uint32_t k) const { return sameFlagsRun_[k]; }
 
-  // Whether the bytes offset bytes into place (at most the longest scanning token's length)
-  // begin with a delimiter token.
-  bool DelimiterAt(const TScanPlace& place, uint32_t offset) {
-    const uint8_t* p = place.Bytes + offset;
-    const uint32_t room = place.Size - offset;
+  // Whether the bytes offset bytes into the n bytes at window, which stand at position, begin
+  // with a delimiter token (offset at most the longest scanning token's length).
+  bool DelimiterAt(const uint8_t* window, uint32_t n, uint32_t position, uint32_t offset) {
+    const uint8_t* p = window + offset;
+    const uint32_t room = n - offset;
     if (room == 0) return false;
-    if (delimiterAlone_[p[0]]) return true;
-    if (delimitersInTrie_[p[0]])
-      return delimiterTrie_.Find(place, offset, [](const uint32_t*, uint32_t) { return true; });
+    const uint8_t first = delimiterStarts_[p[0]];
+    if (first & kAlone) return true;
+    if (first & kInTrie) return DelimiterInTrie({window, n, position}, offset);
     for (uint32_t k = delimiterStart_[p[0]]; k < delimiterStart_[p[0] + 1]; ++k) {
       const TTokenRule* d = delimiters_[k];
       if (d->Length <= room && std::memcmp(d->Bytes.data(), p, d->Length) == 0) return true;
@@ -271,16 +184,20 @@ class TRuleIndex {
   uint32_t start_[257] = {};
   const TEntry* sure_[256] = {};
   const TEntry* sureQuiet_[256] = {};
-  bool startsAlone_[256] = {};       // a one-byte scanning token is b
+  // What the scanning tokens that start with byte b are like: one of them is b alone
+  // (kAlone), they are looked up in the trie (kInTrie). Both in one byte, so that the second
+  // answer costs no further load; delimiterStarts_ likewise for the delimiters.
+  enum : uint8_t { kAlone = 1, kInTrie = 2 };
+  uint8_t starts_[256] = {};
   uint64_t pairs_[65536 / 64] = {};  // some longer scanning token starts with these two bytes
   bool canStart_[256] = {};
   bool canStartInWord_[256] = {};  // some scanning rule starts with b and needs no word start
-  bool candidatesInTrie_[256] = {}, delimitersInTrie_[256] = {};
   uint32_t delimiterStart_[257] = {};
-  bool delimiterAlone_[256] = {};  // a one-byte delimiter token is b
+  uint8_t delimiterStarts_[256] = {};
   TTokenTrie candidateTrie_, delimiterTrie_;
   std::vector<uint32_t> sameFlagsRun_;
   const bool* FindRegionStops(uint32_t key);
+  bool DelimiterInTrie(const TScanPlace& place, uint32_t offset);
   struct TRegion {
     uint32_t Key;
     bool Stops[256];
