@@ -1,5 +1,7 @@
 #include "analysis/tree_builder.h"
 
+#include <algorithm>
+
 #include "analysis/node_codec.h"
 
 namespace {
@@ -178,7 +180,10 @@ class Builder {
   }
 
   // A line inside (or closing) a pseudo level reads: fill characters, markers, text. Returns the
-  // prefixed line, kept in prefixed_.
+  // prefixed line, kept in prefixed_. The prefix stops at kMaxPseudoPrefix bytes: thousands of
+  // opens, or an open after a very long line, would otherwise give every line after them a
+  // prefix that long, and the tree would grow with the square of the source.
+  static constexpr size_t kMaxPseudoPrefix = 255;
   std::string_view PrefixPseudoLine(std::string_view line) {
     if (pseudoDepth_ == 0) prevPseudoDepth_ = 0;
     const std::string& chars = settings_.PseudoLevelChars;
@@ -186,8 +191,10 @@ class Builder {
     std::string marker = chars.size() >= 2 ? chars.substr(1) : chars.substr(0, 1);
     if (pseudoDepth_ == 0)  // the closing line: never below zero
       pseudoIndent_ = pseudoOpenLength_ > pseudoIndent_ ? 0 : pseudoIndent_ - pseudoOpenLength_;
-    prefixed_.assign(pseudoIndent_, chars[0]);
-    for (uint32_t i = 0; i < prevPseudoDepth_; ++i) prefixed_ += marker;
+    prefixed_.assign(std::min<size_t>(pseudoIndent_, kMaxPseudoPrefix), chars[0]);
+    for (uint32_t i = 0; i < prevPseudoDepth_ && prefixed_.size() < kMaxPseudoPrefix; ++i)
+      prefixed_ += marker;
+    prefixed_.resize(std::min(prefixed_.size(), kMaxPseudoPrefix));
     prefixed_ += line;
     return prefixed_;
   }

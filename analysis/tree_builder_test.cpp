@@ -206,6 +206,21 @@ TEST_F(TreeBuilder, PseudoLevelsPrefixLines) {
   }
 }
 
+// Many opens, or an open after a long line, prefix each line after them by at most 255 bytes,
+// so that the tree does not grow with the square of the source.
+TEST_F(TreeBuilder, PseudoLevelPrefixesStayShort) {
+  std::vector<TTokenRule> rules = {
+      Rule("\r\n", rfScan, rcEventAfter),
+      Rule("(", rfScan, rcPseudoOpen),
+  };
+  const std::string capped = "1:" + std::string(255, ' ') + "b\n";
+  for (const std::string& first : {std::string(3000, '('), std::string(3000, 'a') + "("}) {
+    std::string source = first + "\r\n";
+    for (int i = 0; i < 3; ++i) source += "b\r\n";
+    EXPECT_EQ(Load(rules, source), "1:" + first + "\n" + capped + capped + capped);
+  }
+}
+
 TEST_F(TreeBuilder, ProgressFromTheFirstStep) {
   std::vector<double> seen;
   hooks.Progress = [&](double f) { seen.push_back(f); };
