@@ -243,6 +243,12 @@ struct Fill {
   QStringList list;                // the list after
 };
 
+// Test names and failures show the case, not the bytes of the struct.
+void PrintTo(const Fill& f, std::ostream* os) {
+  *os << "edit \"" << f.edit << "\", " << f.was.size() << " lines, " << f.marks.size()
+      << " bookmarks";
+}
+
 class FillTable : public testing::TestWithParam<Fill> {};
 
 TEST_P(FillTable, ChoosesNoLineAndKeepsTheEditText) {
