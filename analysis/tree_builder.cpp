@@ -100,7 +100,6 @@ class Builder {
       level_ = parent->Level();
     }
     if (level_ >= nodes_.MaxLevel()) throw TTooDeep();
-    guess_.Feed(text);
     return nodes_.AddChild(parent, text);
   }
 
@@ -180,7 +179,9 @@ class Builder {
     if (prevPseudoDepth_ > 0) line = PrefixPseudoLine(line);
     if (pseudoDepth_ == 0) pseudoIndent_ = 0;
     prevPseudoDepth_ = pseudoDepth_;
-    lastAdded_ = Add(parent_, EscapedView(line, escaped_));
+    const std::string_view text = EscapedView(line, escaped_);
+    guess_.Feed(text);  // the lines only: empty nodes and overflow marks are not the source's
+    lastAdded_ = Add(parent_, text);
     lineText_.clear();
   }
 
@@ -220,7 +221,7 @@ class Builder {
   uint32_t pendingOpens_ = 0, pendingCloses_ = 0;
   uint32_t pseudoDepth_ = 0, prevPseudoDepth_ = 0, pseudoIndent_ = 0, pseudoOpenLength_ = 0;
   uint32_t stepCount_ = 0;
-  TTextModeGuess guess_;  // of the texts as they are added, while they are in the cache
+  TTextModeGuess guess_;  // of the lines as they are added, while they are in the cache
 };
 
 }  // namespace

@@ -57,10 +57,10 @@ TEST(TextModeGuess, SourcesReadInTheirOwnEncoding) {
   }
 }
 
-// The ASCII skip goes eight bytes at a time: a sequence (or a stray byte) at any offset of a
+// ASCII is skipped 16 and 8 bytes at a time: a sequence (or a stray byte) at any offset of a
 // long run, and at its very end, is still seen.
 TEST(TextModeGuess, SequencesAtEveryOffsetOfAnAsciiRun) {
-  for (size_t at = 0; at < 20; ++at) {
+  for (size_t at = 0; at < 72; ++at) {
     SCOPED_TRACE(at);
     const std::string before(at, 'a'), after(at % 9, 'b');
     EXPECT_EQ(GuessTextMode(before + "\xD0\xBF" + after), TTextMode::Utf8);
