@@ -43,9 +43,24 @@ TTextMode GuessTextMode(std::string_view text) {
 }
 
 namespace {
+// Asked for every row painted: a short walk up at the usual depths, and deep in a tree (a level
+// may be millions deep) a search among the roots by place in display order.
 const TTreeNode* SourceRootOf(const TTreeNode* node) {
-  while (const TTreeNode* parent = node->Parent()) node = parent;
-  return node;
+  if (node->Level() < 64) {
+    while (const TTreeNode* parent = node->Parent()) node = parent;
+    return node;
+  }
+  TTreeNodes& nodes = *node->Owner();
+  const uint32_t at = nodes.AbsoluteIndexOf(node);
+  uint32_t low = 0, high = nodes.RootCount();  // the first root past the node is in [low, high]
+  while (low < high) {
+    const uint32_t mid = low + (high - low) / 2;
+    if (nodes.AbsoluteIndexOf(nodes.Root(mid)) <= at)
+      low = mid + 1;
+    else
+      high = mid;
+  }
+  return nodes.Root(low - 1);
 }
 }  // namespace
 

@@ -100,6 +100,14 @@ TEST(SourceTextMode, FileNamesAreUtf8AndLinesTheirSources) {
   // Moved bytes show in their new source's mode.
   ASSERT_TRUE(nodes.MoveTo(inA, inB));
   EXPECT_EQ(NodeTextMode(inA), TTextMode::Utf8);
+
+  // Deep down a source, found by place rather than by the walk up.
+  TTreeNode* deep = a;
+  for (int i = 0; i < 100; ++i) deep = nodes.AddChild(deep, "d");
+  TTreeNode* deepB = b;
+  for (int i = 0; i < 100; ++i) deepB = nodes.AddChild(deepB, "d");
+  EXPECT_EQ(NodeTextMode(deep), TTextMode::Cp1251);
+  EXPECT_EQ(NodeTextMode(deepB), TTextMode::Utf8);
 }
 
 }  // namespace
