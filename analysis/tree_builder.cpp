@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "analysis/node_codec.h"
+#include "platform/source_encoding.h"
 
 namespace {
 
@@ -18,6 +19,9 @@ class Builder {
     overflowMark_ = settings_.OverflowMark.c_str();
     for (char c : settings_.LoadTrimChars) trim_[uint8_t(c)] = true;
   }
+
+  // The mode the texts added so far read in.
+  TTextMode TextMode() const { return guess_.Mode(); }
 
   void Run(TTreeNode* root) {
     parent_ = lastAdded_ = root;
@@ -175,7 +179,9 @@ class Builder {
     if (prevPseudoDepth_ > 0) line = PrefixPseudoLine(line);
     if (pseudoDepth_ == 0) pseudoIndent_ = 0;
     prevPseudoDepth_ = pseudoDepth_;
-    lastAdded_ = Add(parent_, EscapedView(line, escaped_));
+    const std::string_view text = EscapedView(line, escaped_);
+    guess_.Feed(text);  // the lines only: empty nodes and overflow marks are not the source's
+    lastAdded_ = Add(parent_, text);
     lineText_.clear();
   }
 
@@ -215,6 +221,7 @@ class Builder {
   uint32_t pendingOpens_ = 0, pendingCloses_ = 0;
   uint32_t pseudoDepth_ = 0, prevPseudoDepth_ = 0, pseudoIndent_ = 0, pseudoOpenLength_ = 0;
   uint32_t stepCount_ = 0;
+  TTextModeGuess guess_;  // of the lines as they are added, while they are in the cache
 };
 
 }  // namespace
@@ -242,7 +249,9 @@ TStatus LoadOpenSource(TParse& parse, const TSettings& settings, TTreeNodes& nod
     added = nodes.AddChild(nullptr, fileName);
     AddSourceListEntry(sourceList, added);
     nodes.Select(added);
-    Builder(parse, settings, nodes, hooks).Run(added);
+    Builder builder(parse, settings, nodes, hooks);
+    builder.Run(added);
+    added->Data()->Mode = builder.TextMode();
     status = parse.SourceStatus();  // a read error keeps the lines read so far
     std::string_view lineBreak = parse.SourceLineBreak();
     added->Data()->LineBreak = lineBreak.empty() ? "\n" : lineBreak;

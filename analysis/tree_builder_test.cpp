@@ -80,6 +80,20 @@ TEST_F(TreeBuilder, RootIsNamedListedAndSelected) {
   EXPECT_EQ(sourceList.Count(), 1u);
 }
 
+// Each load guesses its own source's mode from its lines; the bytes stay as they were, a byte order
+// mark included, and two sources loaded side by side keep theirs.
+TEST_F(TreeBuilder, EachSourceGetsTheModeOfItsOwnBytes) {
+  const std::string utf8 = "\xEF\xBB\xBF// \xD0\xBF\xD1\x80\xD0\xB8\r\n{\r\n\xE4\xB8\xAD\r\n}\r\n";
+  EXPECT_EQ(Load(BraceRules(), utf8),
+            "1:\xEF\xBB\xBF// \xD0\xBF\xD1\x80\xD0\xB8\n2:{\n2:\xE4\xB8\xAD\n1:}\n");
+  EXPECT_EQ(Load(BraceRules(), "// \xEF\xF0\xE8\r\n{\r\n}\r\n"), "1:// \xEF\xF0\xE8\n2:{\n1:}\n");
+  Load(BraceRules(), "int x;\r\n");
+  ASSERT_EQ(sourceList.Count(), 3u);
+  EXPECT_EQ(sourceList.At(0)->Mode, TTextMode::Utf8);
+  EXPECT_EQ(sourceList.At(1)->Mode, TTextMode::Cp1251);
+  EXPECT_EQ(sourceList.At(2)->Mode, TTextMode::Cp1251);
+}
+
 // A read error part way keeps the lines read so far and says how much that was.
 TEST_F(TreeBuilder, ReadErrorKeepsTheLinesReadAndSaysHowMany) {
   LoadRules(parse, BraceRules());
@@ -239,7 +253,7 @@ TEST_F(TreeBuilder, ProgressFromTheFirstStep) {
 TEST_F(TreeBuilder, SaveKeepsTheFilesLineBreakAndLeavesOutOverflowMarks) {
   const std::vector<TTokenRule> rules = {
       Rule("\r\n", rfScan, rcEventAfter), Rule("\n", rfScan, rcEventAfter),
-      Rule("\r", rfScan, rcEventAfter),   Rule("{", rfScan, 0, 0, 0, emOpen),
+      Rule("\r", rfScan, rcEventAfter), Rule("{", rfScan, 0, 0, 0, emOpen),
       Rule("}", rfScan, rcEventBefore, emClose)};
   const struct {
     std::string source, outline, saved;
@@ -248,7 +262,7 @@ TEST_F(TreeBuilder, SaveKeepsTheFilesLineBreakAndLeavesOutOverflowMarks) {
       {"a\r\n{\r\nb\r\n}\r\n", "1:a\n2:{\n2:b\n1:}\n", "a\r\n  {\r\n  b\r\n}\r\n"},
       {"a\rb\r", "1:a\n1:b\n", "a\rb\r"},
       {"a\nb\r\nc\r", "1:a\n1:b\n1:c\n", "a\nb\nc\n"},  // the first one counts
-      {"a", "1:a\n", "a\n"},                          // none: LF
+      {"a", "1:a\n", "a\n"},                            // none: LF
       {"}\n}\na\n", "1:!(@_@)!\n1:}\n1:!(@_@)!\n1:}\n1:a\n", "}\n}\na\n"},
       {"{\n}\n}x\n", "1:\n2:{\n1:}\n1:!(@_@)!\n1:}x\n", "\n  {\n}\n}x\n"},
   };

@@ -27,6 +27,7 @@
 #include <utility>
 
 #include "app/qt/recovery_keeper.h"
+#include "editing/Unit4.h"
 #include "editing/entry_holder.h"
 #include "editing/node_commands.h"
 #include "editing/qt/node_editor.h"
@@ -37,6 +38,7 @@
 #include "platform/qt/program_data.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/tree_drag.h"
+#include "platform/source_encoding.h"
 #include "view/Unit3.h"
 #include "view/qt/node_painter.h"
 
@@ -103,7 +105,7 @@ class TRamulixcn::TEntryMirror : public TMenuEntryObserver {
     all = {};  // a second holder would make each insertion copy the menu's list
     for (size_t i = 0; i < list_->Count(); ++i) {
       TMenuEntry* e = list_->At(i);
-      auto* a = new QAction(ShownQString(e->Caption), menu_);
+      auto* a = new QAction(Caption(e), menu_);
       a->setObjectName(QString::fromStdString(e->Name));
       a->setProperty("MenuEntry", QVariant::fromValue(static_cast<void*>(e)));
       QObject::connect(a, &QAction::triggered, form_, [f = form_, a = QPointer<QAction>(a)] {
@@ -116,7 +118,20 @@ class TRamulixcn::TEntryMirror : public TMenuEntryObserver {
     }
   }
 
+  // Shows every caption again (a source's text mode changed).
+  void Recaption() {
+    for (QAction* a : actions_)
+      if (auto* e = static_cast<TMenuEntry*>(a->property("MenuEntry").value<void*>()))
+        a->setText(Caption(e));
+  }
+
  private:
+  // A source's caption is its file name; a bookmark's is in the mode of its source.
+  QString Caption(const TMenuEntry* e) const {
+    return list_ == &form_->SourceList ? FileNameQString(e->Caption)
+                                       : ShownQString(e->Caption, e->Mode);
+  }
+
   // The entries changed: the actions shown so far no longer reach any entry, as some may be gone.
   void Stale() {
     if (stale_) return;
@@ -131,6 +146,10 @@ class TRamulixcn::TEntryMirror : public TMenuEntryObserver {
   std::vector<QAction*> actions_;
   bool stale_ = false;
 };
+
+void TRamulixcn::RecaptionBookmarks() {
+  bookmarkMirror_->Recaption();
+}
 
 TRamulixcn::TRamulixcn(TSettings* settings, QWidget* parent)
     : QMainWindow(parent), Settings(settings ? settings : &ownSettings_) {
@@ -173,6 +192,7 @@ TRamulixcn::TRamulixcn(TSettings* settings, QWidget* parent)
   OpenDialog2.FileMustExist = false;
   SaveDialog1.OverwritePrompt = true;
   ReplaceDialog1 = new TReplaceDialog(this);
+  ReplaceDialog1->TypedMode = [this] { return SourceTextMode(Nodes.Selected()); };
   ReplaceDialog1->setObjectName(QStringLiteral("ReplaceDialog1"));
   connect(ReplaceDialog1, &TReplaceDialog::OnFind, this, [this] {
     RunCommand(QStringLiteral("Найти &далее"), [this] { ReplaceDialog1Find(ReplaceDialog1); });
@@ -183,6 +203,10 @@ TRamulixcn::TRamulixcn(TSettings* settings, QWidget* parent)
 
   CreateMenus();
   CreateToolBar();
+  // "UTF-&8" follows the selection; the menu checks it again as it opens, for a source whose mode
+  // changed under the same selection (a tree image loaded).
+  connect(TreeView1->Model(), &TTreeModel::selectionChangedInTree, this,
+          [this] { ShowSourceTextMode(); });
   sourceMirror_ = std::make_unique<TEntryMirror>(this, &SourceList, N38->menu(), N40);
   bookmarkMirror_ = std::make_unique<TEntryMirror>(this, &Bookmarks, N42->menu(), N44);
 
@@ -202,6 +226,12 @@ TRamulixcn::~TRamulixcn() {
   bookmarkMirror_.reset();
   delete TreeView1;
   TreeView1 = nullptr;
+  // So do the dialogs whose fields ask the tree for the mode they are typed in (a field checks
+  // its text once more as it loses the focus).
+  delete ReplaceDialog1;
+  ReplaceDialog1 = nullptr;
+  delete Ramulixmisc1;
+  Ramulixmisc1 = nullptr;
 }
 
 // --- Menus ---
@@ -302,7 +332,8 @@ void TRamulixcn::CreateMenus() {
   Separator(m, N45, "N45");
   Item(m, N46, "N46", QStringLiteral("&Отступы"), scShift | scCtrl | F(9), &T::N46Click);
   Item(m, N52, "N52", QStringLiteral("UTF-&8"), 0, &T::N52Click)->setCheckable(true);
-  N52->setChecked(CurrentTextMode() == TTextMode::Utf8);
+  ShowSourceTextMode();
+  QObject::connect(m, &QMenu::aboutToShow, this, [this] { ShowSourceTextMode(); });
 
   SubMenu(nullptr, N42, "N42", QStringLiteral("&Закладки"));
   m = N42->menu();

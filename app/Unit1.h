@@ -221,6 +221,9 @@ class TRamulixcn : public QMainWindow {
   void N46Click(QObject* Sender);
   // Shows and types node texts as UTF-8 instead of code page 1251 (platform/shown_text.h).
   void N52Click(QObject* Sender);
+  // "UTF-&8" shows the selected node's source: checked when it reads as UTF-8, disabled with
+  // nothing selected.
+  void ShowSourceTextMode();
   // Node text is drawn syntax-coloured by the TNodePainter that the constructor installs in
   // TreeView1 over Parse and TextScale.
   // --- Tree image (image/qt/image_handlers.cpp) ---
@@ -274,6 +277,8 @@ class TRamulixcn : public QMainWindow {
   TCommandQueue Commands;
   TSettings ownSettings_;
   std::unique_ptr<TEntryMirror> sourceMirror_, bookmarkMirror_;
+  // The bookmark menu shows its captions again (their source's text mode changed).
+  void RecaptionBookmarks();
   std::vector<QMenu*> barMenus_;      // the designer's bar order: N2, N1, N26, N42, N38
   bool replaceDialogPlaced_ = false;  // ReplaceDialog1 has had its first place
 };

@@ -14,6 +14,7 @@
 
 #include "bench/highlight_shape.h"
 #include "bench/qt_bench_main.h"
+#include "platform/menu_entries.h"
 #include "platform/qt/tree_view.h"
 #include "platform/shown_text.h"
 #include "view/qt/node_painter.h"
@@ -21,18 +22,20 @@
 namespace {
 
 struct Fixture {
+  TMenuEntryList sources;
   TTreeNodes nodes;
   TTreeView view{&nodes};
   TParse parse;
   float scale = 0.8f;
   QImage image;
 
-  Fixture(bool highlight, bool cyrillic, uint8_t style) {
+  Fixture(bool highlight, bool cyrillic, uint8_t style, TTextMode mode) {
     SetRules(parse, HeavyPaintedRules(200));
     TTreeViewProps props = nodes.ViewProps();
     props.Font.Style = style;
     nodes.SetViewProps(props);
     TTreeNode* root = nodes.AddChild(nullptr, "corpus.c");
+    AddSourceListEntry(sources, root)->Mode = mode;
     for (uint32_t i = 0; i < 200; ++i) {
       std::string line = HeavyLine(cyrillic ? 40 : 1000, i + 1);
       // A comment of "привет, мир " in UTF-8 up to the same length.
@@ -56,12 +59,10 @@ struct Fixture {
 
 void BM_PaintScreenful(benchmark::State& state, bool highlight, float scale, bool cyrillic = false,
                        TTextMode mode = TTextMode::Cp1251, uint8_t style = fsBold) {
-  SetTextMode(mode);
-  Fixture f(highlight, cyrillic, style);
+  Fixture f(highlight, cyrillic, style, mode);
   f.scale = scale;
   f.Paint();
   for (auto _ : state) f.Paint();
-  SetTextMode(TTextMode::Cp1251);
   state.counters["rows"] = f.view.viewport()->height() /
                            f.view.visualRect(f.view.Model()->IndexOf(f.nodes.Root(0))).height();
 }
@@ -82,15 +83,18 @@ BENCHMARK_CAPTURE(BM_PaintScreenful, plain_cyrillic_utf8, false, 1.0f, true, TTe
 // One 64 MB line (C-like tokens; in UTF-8 also Cyrillic words and a few bytes that are not UTF-8)
 // as the first child, 60 short lines after it.
 struct HugeLineFixture {
+  TMenuEntryList sources;
   TTreeNodes nodes;
   TTreeView view{&nodes};
   TParse parse;
   float scale = 1.0f;
   QImage image;
 
-  HugeLineFixture(bool highlight, bool utf8, bool selected, bool scrolled) {
+  HugeLineFixture(bool highlight, TTextMode mode, bool selected, bool scrolled) {
+    const bool utf8 = mode == TTextMode::Utf8;
     SetRules(parse, HeavyPaintedRules(200));
     TTreeNode* root = nodes.AddChild(nullptr, "huge.c");
+    AddSourceListEntry(sources, root)->Mode = mode;
     std::string line = HeavyLine(size_t(64) << 20, 7);
     for (size_t at = 0; utf8 && at + 64 < line.size(); at += 4096)
       line.replace(at, 9, " \xD0\xBF\xD1\x80\xD0\xB8\xFF ");
@@ -114,11 +118,9 @@ struct HugeLineFixture {
 
 void BM_PaintHugeLine(benchmark::State& state, bool highlight, TTextMode mode, bool selected,
                       bool scrolled) {
-  SetTextMode(mode);
-  HugeLineFixture f(highlight, mode == TTextMode::Utf8, selected, scrolled);
+  HugeLineFixture f(highlight, mode, selected, scrolled);
   f.Paint();
   for (auto _ : state) f.Paint();
-  SetTextMode(TTextMode::Cp1251);
   state.counters["scrolled_px"] = f.view.horizontalScrollBar()->value();
 }
 BENCHMARK_CAPTURE(BM_PaintHugeLine, plain, false, TTextMode::Cp1251, false, false)

@@ -12,6 +12,7 @@
 #include "editing/bookmarks.h"
 #include "platform/qt/code_page_edit.h"
 #include "platform/qt/qt_text.h"
+#include "platform/source_encoding.h"
 
 namespace {
 // A change of the list that must leave neither a chosen line nor a changed edit text behind:
@@ -49,7 +50,7 @@ TRamulixmisc1::TRamulixmisc1(TTreeNodes* nodes, TMenuEntryList* bookmarks, QWidg
   ComboBox1->setMinimumContentsLength(20);
   if (auto* view = qobject_cast<QListView*>(ComboBox1->view())) view->setUniformItemSizes(true);
   // Names become bytes: a character without one cannot be typed.
-  RefuseOutsideCodePage(ComboBox1->lineEdit());
+  RefuseOutsideCodePage(ComboBox1->lineEdit(), [this] { return TypedMode(); });
 
   auto button = [this](QPushButton*& b, const char* name, const QString& caption) {
     b = new QPushButton(caption, this);
@@ -88,20 +89,21 @@ void TRamulixmisc1::FormShow() {
   QStringList names;
   std::vector<std::string> bytes = BookmarkNames(*bookmarks_);
   names.reserve(static_cast<qsizetype>(bytes.size()));
-  for (const std::string& name : bytes) names.push_back(ShownQString(name));
+  for (size_t i = 0; i < bytes.size(); ++i)
+    names.push_back(ShownQString(bytes[i], bookmarks_->At(i)->Mode));
   KeepingEditText(ComboBox1, [&] {
     ComboBox1->clear();
     ComboBox1->addItems(names);
   });
 }
 
-void TRamulixmisc1::SetEditBytes(std::string_view bytes) {
-  ComboBox1->setEditText(ShownQString(bytes));
+void TRamulixmisc1::SetEditBytes(std::string_view bytes, TTextMode mode) {
+  ComboBox1->setEditText(ShownQString(bytes, mode));
 }
 
 void TRamulixmisc1::Button1Click() {
   std::string name;
-  if (!TypedBytes(ComboBox1->currentText(), name)) return;
+  if (!TypedBytes(ComboBox1->currentText(), TypedMode(), name)) return;
   bool added;
   {
     TStepGuard step(History, kStepAddBookmark);
@@ -129,6 +131,10 @@ void TRamulixmisc1::Button3Click() {
     moved = ReplaceBookmark(*nodes_, *bookmarks_, ComboBox1->currentIndex());
   }
   if (moved) accept();
+}
+
+TTextMode TRamulixmisc1::TypedMode() const {
+  return SourceTextMode(nodes_->Selected());
 }
 
 void TRamulixmisc1::Button4Click() {

@@ -36,13 +36,17 @@ class TRamulixmisc1 : public QDialog {
   void Button3Click();
   void Button4Click();
 
-  // The edit text shown for bytes, as the tree shows node texts (what "По&метить" puts there).
-  void SetEditBytes(std::string_view bytes);
+  // The edit text shown for bytes in mode, as the tree shows the node they come from (what
+  // "По&метить" puts there).
+  void SetEditBytes(std::string_view bytes, TTextMode mode);
 
  protected:
   void showEvent(QShowEvent* e) override;
 
  private:
+  // Names are typed in the mode of the selected node's source.
+  TTextMode TypedMode() const;
+
   TTreeNodes* nodes_;
   TMenuEntryList* bookmarks_;
 };

@@ -4,6 +4,7 @@
 
 #include "editing/entry_holder.h"
 #include "editing/node_commands.h"
+#include "platform/source_encoding.h"
 
 std::string RemoveAccelerators(std::string_view caption) {
   std::string out(caption);
@@ -37,6 +38,7 @@ TMenuEntry* AddBookmark(TTreeNodes& nodes, TMenuEntryList& bookmarks, std::strin
   TTreeNode* target = FreeSelectedNode(nodes);
   if (!target) return nullptr;
   TMenuEntry* entry = bookmarks.Append(name);
+  entry->Mode = SourceTextMode(target);  // the mode the name was typed in
   target->SetData(entry);
   return entry;
 }

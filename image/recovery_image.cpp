@@ -12,6 +12,7 @@
 
 #include "platform/component_stream.h"
 #include "platform/file_writer.h"
+#include "platform/source_encoding.h"
 #include "platform/whole_file.h"
 
 namespace {
@@ -419,6 +420,7 @@ bool BuildRecoveryAside(const TRecoveryImage& recovery, TTreeNodes& nodes, TMenu
     TTreeNode* root = fresh.At(r.Index);
     if (!root || root->Parent() || !unnamed[root->Index()]) return false;
     aside.Sources.push_back(MakeEntry(r));
+    aside.Sources.back()->Mode = unnamed[root->Index()]->Mode;
     root->SetData(aside.Sources.back().get());
     unnamed[root->Index()].reset();
   }
@@ -428,6 +430,7 @@ bool BuildRecoveryAside(const TRecoveryImage& recovery, TTreeNodes& nodes, TMenu
     TTreeNode* n = r.Index < count ? fresh.At(r.Index) : nullptr;
     if (!n || !n->Parent() || n->Data()) return false;
     aside.Marks.push_back(MakeEntry(r));
+    aside.Marks.back()->Mode = SourceTextMode(n);
     n->SetData(aside.Marks.back().get());
   }
   bookmarks.Reserve(aside.Marks.size());

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/file_writer.h"
+#include "platform/source_encoding.h"
 
 namespace {
 
@@ -228,6 +229,7 @@ void BuildTreeAside(const TTreeImage& image, TTreeNodes& nodes, TMenuEntryList& 
                     TTreeAside& aside, const TImageTextHook& text, std::string_view overflowMark) {
   TTreeNodes& fresh = aside.Nodes;
   fresh.SetMaxLevel(nodes.MaxLevel());
+  std::vector<TTextModeGuess> guesses;  // one per root
   if (image.HasNodeBlock) {
     // The walk was checked: levels go down one at a time and up any number.
     TTreeNode* last = nullptr;
@@ -239,6 +241,11 @@ void BuildTreeAside(const TTreeImage& image, TTreeNodes& nodes, TMenuEntryList& 
                     for (uint32_t up = lastLevel + 1; up > level && parent; --up)
                       parent = parent->Parent();
                     std::string_view t = text ? text(fresh.Count(), stored) : stored;
+                    // The image does not say how a source reads: guessed again from its texts.
+                    if (level == 0)
+                      guesses.emplace_back();
+                    else if (!guesses.empty())
+                      guesses.back().Feed(t);
                     last = fresh.AddChild(parent, t);
                     if (level > 0 && !overflowMark.empty() && t == overflowMark)
                       fresh.SetOmitted(last);
@@ -249,6 +256,7 @@ void BuildTreeAside(const TTreeImage& image, TTreeNodes& nodes, TMenuEntryList& 
   for (uint32_t i = 0; i < aside.Sources.size(); ++i) {
     aside.Sources[i] = std::make_unique<TMenuEntry>();
     aside.Sources[i]->Caption = fresh.Root(i)->Text();
+    aside.Sources[i]->Mode = guesses[i].Mode();
     fresh.Root(i)->SetData(aside.Sources[i].get());
   }
   if (TTreeNode* first = fresh.GetFirstNode()) {

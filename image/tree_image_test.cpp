@@ -253,8 +253,7 @@ TEST_F(TreeImageTest, OverflowMarksComeBackByTheirText) {
   for (std::string_view mark : {"m", ""}) {
     ASSERT_TRUE(LoadTreeImageBytes(bytes, nodes, sources, mark).ok());
     std::string omitted;
-    for (uint32_t i = 0; i < nodes.Count(); ++i)
-      omitted += nodes.Omitted(nodes.At(i)) ? '1' : '0';
+    for (uint32_t i = 0; i < nodes.Count(); ++i) omitted += nodes.Omitted(nodes.At(i)) ? '1' : '0';
     EXPECT_EQ(omitted, mark.empty() ? "0000000" : "0010001") << mark;
   }
 }
@@ -301,6 +300,23 @@ TEST_F(TreeImageTest, SourcesComeBackInOrderListedSelectedAndCollapsed) {
   EXPECT_EQ(nodes.TopItem(), nodes.Root(0));
   EXPECT_EQ(nodes.ViewProps().Indent, 12);
   EXPECT_FALSE(nodes.ViewProps().ShowRoot);
+}
+
+// The image does not carry a source's mode: a load guesses it again from each source's texts, so
+// that a tree written and read shows as a fresh load of its sources would.
+TEST_F(TreeImageTest, EachSourcesModeIsGuessedAgainFromItsTexts) {
+  Fill("u{a{b}} c{d} e{f}");
+  nodes.SetText(Find(nodes, "b"), "\xD0\xBF\xD1\x80\xD0\xB8");  // UTF-8 "при"
+  nodes.SetText(Find(nodes, "d"), "\xEF\xF0\xE8");              // code page 1251 "при"
+  nodes.SetText(Find(nodes, "e"), "\xD1\x84.c");                // a UTF-8 name, ASCII lines
+  sources.At(1)->Mode = TTextMode::Utf8;                        // a user's choice is not written
+  std::string path = Path("modes.sve");
+  ASSERT_TRUE(SaveTreeImage(nodes, nodes.ViewProps(), path).ok());
+  ASSERT_TRUE(LoadTreeImage(path, nodes, sources).ok());
+  ASSERT_EQ(sources.Count(), 3u);
+  EXPECT_EQ(sources.At(0)->Mode, TTextMode::Utf8);
+  EXPECT_EQ(sources.At(1)->Mode, TTextMode::Cp1251);
+  EXPECT_EQ(sources.At(2)->Mode, TTextMode::Cp1251) << "the file name is not one of its texts";
 }
 
 TEST_F(TreeImageTest, PlaceAndSizeStayTheViews) {

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/shown_text.h"
+
 class TMenuEntryList;
 class TTreeNode;
 
@@ -20,6 +22,8 @@ struct TMenuEntry {
   // without any), which a save writes unless the user chose one. Empty when the source was not
   // loaded from a file (a tree image's, a new one).
   std::string LineBreak;
+  // A source's entry: the mode its texts are shown and typed in (source_encoding.h).
+  TTextMode Mode = TTextMode::Cp1251;
 };
 
 class TMenuEntryObserver {

@@ -3,7 +3,6 @@
 #include "platform/code_page.h"
 
 namespace {
-TTextMode currentMode = TTextMode::Cp1251;
 
 void AppendUtf16(char32_t c, std::u16string& out) {
   if (c < 0x10000) {
@@ -40,13 +39,6 @@ bool IsLow(char16_t u) {
   return u >= 0xDC00 && u < 0xE000;
 }
 }  // namespace
-
-TTextMode CurrentTextMode() {
-  return currentMode;
-}
-void SetTextMode(TTextMode mode) {
-  currentMode = mode;
-}
 
 size_t Utf8SequenceAt(std::string_view bytes, size_t at, char32_t& code) {
   if (at >= bytes.size()) return 0;

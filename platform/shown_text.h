@@ -10,10 +10,6 @@
 
 enum class TTextMode : uint8_t { Cp1251, Utf8 };
 
-// The mode the whole program shows node texts in; code page 1251 at start-up.
-TTextMode CurrentTextMode();
-void SetTextMode(TTextMode mode);
-
 // Length of the valid UTF-8 sequence that starts at bytes[at] (1..4), with its code point in
 // `code`; 0 when the byte there starts none (a stray continuation byte, an overlong form, a
 // surrogate, a value past U+10FFFF, or a sequence cut short).
@@ -39,9 +35,6 @@ std::vector<TShownChar> ShownCharacters(std::string_view bytes, TTextMode mode);
 std::u16string BytesToDisplay(std::string_view bytes, TTextMode mode,
                               std::vector<bool>* invalid = nullptr,
                               std::vector<uint32_t>* unitAt = nullptr);
-inline std::u16string BytesToDisplay(std::string_view bytes) {
-  return BytesToDisplay(bytes, CurrentTextMode());
-}
 
 // The most bytes of a node text that the tree shows: several times the widest screen in the
 // narrowest font, so that a row costs what can be seen of it, however long its line (a node may
@@ -53,15 +46,9 @@ inline constexpr size_t kShownTextBytes = 64 * 1024;
 // codec (a doubled backslash, or a backslash, "x" and two hex digits) that would not, so that the
 // part shows as the same characters as the beginning of the whole text.
 std::string_view ShownPart(std::string_view text, TTextMode mode, size_t most = kShownTextBytes);
-inline std::string_view ShownPart(std::string_view text) {
-  return ShownPart(text, CurrentTextMode());
-}
 
 // Index of the first UTF-16 unit of `text` that has no bytes in `mode`, or npos.
 size_t FirstUnitWithoutBytes(std::u16string_view text, TTextMode mode);
 
 // Typed text to bytes; false (and `out` incomplete) when a character has no bytes in `mode`.
 bool DisplayToBytes(std::u16string_view text, TTextMode mode, std::string& out);
-inline bool DisplayToBytes(std::u16string_view text, std::string& out) {
-  return DisplayToBytes(text, CurrentTextMode(), out);
-}

@@ -127,5 +127,5 @@ TEST(ShownText, ShownPartEndsAtAWholeCharacter) {
   }
   const std::string huge(3 * kShownTextBytes, 'a');
   EXPECT_EQ(ShownPart(huge, TTextMode::Utf8).size(), kShownTextBytes);
-  EXPECT_EQ(ShownPart(std::string_view(huge).substr(0, 5)), "aaaaa");
+  EXPECT_EQ(ShownPart(std::string_view(huge).substr(0, 5), TTextMode::Cp1251), "aaaaa");
 }

@@ -1,13 +1,15 @@
-// Test helper: a text mode for the life of a scope, then code page 1251 (the start-up mode) again,
-// whether the test passed or not.
+// Test helper: trees built from outlines have no source list; these give their sources entries
+// and a text mode.
 #pragma once
 
-#include "platform/shown_text.h"
+#include "platform/menu_entries.h"
+#include "platform/source_encoding.h"
+#include "platform/tree_nodes.h"
 
-class TTextModeScope {
- public:
-  explicit TTextModeScope(TTextMode mode = TTextMode::Cp1251) { SetTextMode(mode); }
-  ~TTextModeScope() { SetTextMode(TTextMode::Cp1251); }
-  TTextModeScope(const TTextModeScope&) = delete;
-  TTextModeScope& operator=(const TTextModeScope&) = delete;
-};
+// Gives every source root of nodes that has no entry one in list, and every source mode.
+inline void SetSourcesMode(TTreeNodes& nodes, TMenuEntryList& list, TTextMode mode) {
+  for (uint32_t i = 0; i < nodes.RootCount(); ++i) {
+    if (!nodes.Root(i)->Data()) AddSourceListEntry(list, nodes.Root(i));
+    SetSourceTextMode(nodes, nodes.Root(i), mode);
+  }
+}

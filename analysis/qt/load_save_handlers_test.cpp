@@ -8,13 +8,15 @@
 
 #include <QAction>
 #include <QLocale>
+#include <QMenu>
 #include <QToolButton>
 
 #include "app/Unit1.h"
 #include "platform/qt/tree_view.h"
+#include "platform/source_encoding.h"
 #include "tests/failing_reads.h"
 #include "tests/syntax_fixture.h"
-#include "tests/text_mode.h"
+#include "tests/tree_text.h"
 
 namespace {
 
@@ -77,31 +79,66 @@ TEST_F(LoadSaveCommands, LoadAddsTheSourceAndSaveWritesItBack) {
   EXPECT_EQ(ReadFile(out), "g()\n{\n\ty;\n}\r\n");
 }
 
-// The text mode only shows bytes: a source with UTF-8 and code page 1251 bytes in it is written
-// back the same whichever mode is on.
-TEST_F(LoadSaveCommands, SavedBytesDoNotDependOnTheTextMode) {
-  TTextModeScope restore;
-  std::string source = WriteFile("a.c", "f()\n{\n// \xD0\xBF\xD1\x80\xD0\xB8 \xEF\xF0\xE8\n}\n");
-  w.OpenDialog2.ExecuteHook = [&](TFileDialog& d) {
-    d.FileName = source;
-    return true;
-  };
-  w.N5->trigger();
-  ASSERT_EQ(w.Nodes.RootCount(), 1u);
-  std::string saved[2];
-  for (TTextMode mode : {TTextMode::Cp1251, TTextMode::Utf8}) {
-    SetTextMode(mode);
-    w.Nodes.Select(w.Nodes.Root(0));
-    const std::string out = Path(mode == TTextMode::Utf8 ? "utf8.c" : "cp1251.c");
+// A UTF-8 source with a Cyrillic file name and a code page 1251 source, loaded side by side: each
+// is read in its own encoding, the file name as UTF-8 in the tree and under "&Окна"; an edit
+// typed into each becomes its own encoding's bytes, and saves (to the Cyrillic name too) write
+// every other byte as it was loaded.
+TEST_F(LoadSaveCommands, SourcesOfTwoEncodingsSideBySide) {
+  w.Settings->LoadTrimChars = "\r\n ";
+  const std::string utf8Line = "// \xD0\xBF\xD1\x80\xD0\xB8";  // "// при"
+  const std::string cpLine = "// \xEF\xF0\xE8";                // the same in code page 1251
+  const std::string utf8Name =
+      WriteFile("\xD0\xBF\xD1\x80\xD0\xB8.c", "f()\r\n  {\r\n  " + utf8Line + "\r\n}\r\n");
+  const std::string cpName = WriteFile("b\xFF.c", "g()\r\n  {\r\n  " + cpLine + "\r\n}\r\n");
+  for (const std::string& name : {utf8Name, cpName}) {
+    w.OpenDialog2.ExecuteHook = [&](TFileDialog& d) {
+      d.FileName = name;
+      return true;
+    };
+    w.N5->trigger();
+  }
+  ASSERT_EQ(w.Nodes.RootCount(), 2u);
+  TTreeNode* utf8Root = w.Nodes.Root(0);
+  TTreeNode* cpRoot = w.Nodes.Root(1);
+  EXPECT_EQ(SourceTextMode(utf8Root), TTextMode::Utf8);
+  EXPECT_EQ(SourceTextMode(cpRoot), TTextMode::Cp1251);
+
+  w.Nodes.FullExpand();
+  w.SyncEntryMenus();
+  TTreeModel* model = w.TreeView1->Model();
+  auto shown = [&](const TTreeNode* n) { return model->data(model->IndexOf(n)).toString(); };
+  TTreeNode* utf8Node = Find(w.Nodes, utf8Line);
+  TTreeNode* cpNode = Find(w.Nodes, cpLine);
+  ASSERT_TRUE(utf8Node && cpNode);
+  EXPECT_EQ(shown(utf8Node), QStringLiteral("// при"));
+  EXPECT_EQ(shown(cpNode), QStringLiteral("// при"));
+  // File names as UTF-8; a byte that is not UTF-8 as its code page character, kept as it was.
+  EXPECT_TRUE(shown(utf8Root).endsWith(QStringLiteral("/при.c"))) << shown(utf8Root).toStdString();
+  EXPECT_TRUE(shown(cpRoot).endsWith(QStringLiteral("/bя.c"))) << shown(cpRoot).toStdString();
+  QStringList captions;
+  for (QAction* a : w.N38->menu()->actions())
+    if (a->objectName() == "MItem") captions << a->text();
+  ASSERT_EQ(captions.size(), 2);
+  EXPECT_TRUE(captions[0].endsWith(QStringLiteral("/при.c")));
+  EXPECT_TRUE(captions[1].endsWith(QStringLiteral("/bя.c")));
+
+  // "ж" typed at the end of each comment, as the in-place editor stores it.
+  for (TTreeNode* n : {utf8Node, cpNode})
+    ASSERT_TRUE(model->setData(model->IndexOf(n), shown(n) + QStringLiteral("ж"), Qt::EditRole));
+  EXPECT_EQ(utf8Node->Text(), utf8Line + "\xD0\xB6");
+  EXPECT_EQ(cpNode->Text(), cpLine + "\xE6");
+  EXPECT_FALSE(model->setData(model->IndexOf(cpNode), QStringLiteral("中"), Qt::EditRole));
+
+  for (TTreeNode* root : {utf8Root, cpRoot}) {
+    w.Nodes.Select(root);
     w.SaveDialog1.ExecuteHook = [&](TFileDialog& d) {
-      d.FileName = out;
+      EXPECT_EQ(d.FileName, root->Text());  // saved over the file it came from
       return true;
     };
     w.N6->trigger();
-    saved[mode == TTextMode::Utf8] = ReadFile(out);
   }
-  EXPECT_NE(saved[0].find("\xD0\xBF\xD1\x80\xD0\xB8 \xEF\xF0\xE8"), std::string::npos);
-  EXPECT_EQ(saved[1], saved[0]);
+  EXPECT_EQ(ReadFile(utf8Name), "f()\r\n  {\r\n  " + utf8Line + "\xD0\xB6\r\n}\r\n");
+  EXPECT_EQ(ReadFile(cpName), "g()\r\n  {\r\n  " + cpLine + "\xE6\r\n}\r\n");
   EXPECT_TRUE(messages.isEmpty());
 }
 

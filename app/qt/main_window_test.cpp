@@ -61,7 +61,7 @@ const MenuRow kMenuRows[] = {
     {"N9", "&Шрифт", "Ctrl+F9", true, false},
     {"N33", "&Фон", "Shift+F9", true, false},
     {"N46", "&Отступы", "Ctrl+Shift+F9", true, false},
-    {"N52", "UTF-&8", "", true, false},
+    {"N52", "UTF-&8", "", false, false},  // nothing selected
     {"N43", "&Модифицировать", "F11", true, false},
     {"N39", "&Развернуть", "Ctrl+Shift+F8", true, false},
     {"N41", "&Свернуть", "F8", true, false},

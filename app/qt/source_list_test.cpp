@@ -7,7 +7,6 @@
 
 #include "app/Unit1.h"
 #include "tests/main_window_fixture.h"
-#include "tests/text_mode.h"
 #include "tests/tree_text.h"
 
 namespace {
@@ -126,38 +125,39 @@ TEST_F(SourceListTest, WholeTreeCommandsOnAnEmptyTreeChangeNothing) {
   EXPECT_FALSE(w.Nodes.Updating());
 }
 
-// Source and bookmark captions are names made of bytes: they show in the chosen text mode, those
-// already in the menus at once, and the bytes behind them stay.
-TEST_F(SourceListTest, CaptionsFollowTheTextMode) {
-  TTextModeScope restore;
+// Source captions are file names: UTF-8 whatever their source's mode, an invalid byte as its
+// code page character (the menus cannot mark it), the bytes behind them kept. A bookmark's caption
+// is in its source's mode and follows a switch of it at once. "UTF-&8" shows the selected node's
+// source.
+TEST_F(SourceListTest, SourceCaptionsAreFileNamesAndBookmarksFollowTheirSource) {
   const std::string privet = "\xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82.c";  // UTF-8
-  BuildTree(w.Nodes, "a b");
+  BuildTree(w.Nodes, "a{x} b{y}");
   w.Nodes.SetText(w.Nodes.Root(0), privet);
   w.Nodes.SetText(w.Nodes.Root(1), "\xEF\xF0\xE8.c");  // "при.c" in code page 1251
   AddSourceListEntry(w.SourceList, w.Nodes.Root(0));
   AddSourceListEntry(w.SourceList, w.Nodes.Root(1));
-  w.Bookmarks.Append("&\xD0\xBC\xD0\xB5\xD1\x82\xD0\xBA\xD0\xB0");  // "&метка"
-  const QStringList cp1251Sources{QString::fromUtf16(u"РїСЂРёРІРµС‚.c"),
-                                  QString::fromUtf16(u"при.c")};
-  EXPECT_EQ(Captions(EntriesAfter(w.N38, w.N40)), cp1251Sources);
+  Find(w.Nodes, "x")->SetData(w.Bookmarks.Append("&\xD0\xBC\xD0\xB5\xD1\x82\xD0\xBA\xD0\xB0"));
+  const QStringList names{QString::fromUtf16(u"привет.c"), QString::fromUtf16(u"при.c")};
+  EXPECT_EQ(Captions(EntriesAfter(w.N38, w.N40)), names);
   EXPECT_EQ(Captions(EntriesAfter(w.N42, w.N44)), QStringList{QString::fromUtf16(u"&РјРµС‚РєР°")});
+  w.ShowSourceTextMode();
+  EXPECT_FALSE(w.N52->isEnabled()) << "nothing selected";
 
+  w.Nodes.Select(Find(w.Nodes, "x"));
   w.N52->trigger();
   ASSERT_TRUE(w.N52->isChecked());
-  // An invalid byte shows as its code page character (the menus cannot mark it).
-  EXPECT_EQ(Captions(EntriesAfter(w.N38, w.N40)),
-            (QStringList{QString::fromUtf16(u"привет.c"), QString::fromUtf16(u"при.c")}));
+  EXPECT_EQ(Captions(EntriesAfter(w.N38, w.N40)), names);
   EXPECT_EQ(Captions(EntriesAfter(w.N42, w.N44)), QStringList{QString::fromUtf16(u"&метка")});
-  // Entries added while UTF-8 is on show in it as well.
-  w.Bookmarks.Append("\xE4\xB8\xAD");  // "中"
-  EXPECT_EQ(Captions(EntriesAfter(w.N42, w.N44)),
-            (QStringList{QString::fromUtf16(u"&метка"), QString::fromUtf16(u"中")}));
+  w.Nodes.Select(Find(w.Nodes, "y"));
+  w.ShowSourceTextMode();
+  EXPECT_TRUE(w.N52->isEnabled());
+  EXPECT_FALSE(w.N52->isChecked()) << "the other source is still code page 1251";
 
+  w.Nodes.Select(w.Nodes.Root(0));
   w.N52->trigger();
   EXPECT_FALSE(w.N52->isChecked());
-  EXPECT_EQ(Captions(EntriesAfter(w.N38, w.N40)), cp1251Sources);
+  EXPECT_EQ(Captions(EntriesAfter(w.N42, w.N44)), QStringList{QString::fromUtf16(u"&РјРµС‚РєР°")});
   EXPECT_EQ(w.SourceList.At(0)->Caption, privet);
-  EXPECT_EQ(w.Bookmarks.At(1)->Caption, "\xE4\xB8\xAD");
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 
 #include "app/Unit1.h"
 #include "editing/Unit4.h"
-#include "tests/text_mode.h"
+#include "platform/source_encoding.h"
 #include "tests/tree_text.h"
 
 namespace {
@@ -201,12 +201,14 @@ TEST_F(BookmarkDialog, CharactersWithoutAByteCannotBeTyped) {
   EXPECT_EQ(w.Bookmarks.At(0)->Caption, "\xE6\x88");
 }
 
-// With UTF-8 on a name is typed as UTF-8 bytes, characters outside code page 1251 included; the
-// list, the menu and the text "По&метить" takes from a source root show the names as UTF-8.
+// In a UTF-8 source a name is typed as UTF-8 bytes, characters outside code page 1251 included;
+// the list and the menu show it as UTF-8. The text "По&метить" takes from a source root is its
+// file name, UTF-8 whatever its source's mode (here code page 1251).
 TEST_F(BookmarkDialog, Utf8Names) {
-  TTextModeScope restore;
+  Select("a");
   w.N52->trigger();
   ASSERT_TRUE(w.N52->isChecked());
+  ASSERT_EQ(SourceTextMode(w.Nodes.Root(1)), TTextMode::Cp1251);
   w.Nodes.SetText(w.Nodes.Root(1), "\xD0\xBF\xD1\x80\xD0\xB8.c");  // "при.c"
   w.Nodes.Select(w.Nodes.Root(1));
   EXPECT_FALSE(Mark([](TRamulixmisc1*) {}));

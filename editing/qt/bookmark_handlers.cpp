@@ -2,12 +2,13 @@
 #include "app/Unit1.h"
 #include "editing/Unit4.h"
 #include "editing/node_commands.h"
+#include "platform/source_encoding.h"
 
 void TRamulixcn::N51Click(QObject* Sender) {
   if (!SelectedSourceRoot()) return;
   if (!Ramulixmisc1) Ramulixmisc1 = new TRamulixmisc1(&Nodes, &Bookmarks, this);
   // On a source root the text waits in the combo box for the next opening.
-  Ramulixmisc1->SetEditBytes(Nodes.Selected()->Text());
+  Ramulixmisc1->SetEditBytes(Nodes.Selected()->Text(), NodeTextMode(Nodes.Selected()));
   N43Click(Sender);
 }
 

@@ -6,6 +6,7 @@
 #include "editing/node_commands.h"
 #include "editing/qt/node_editor.h"
 #include "platform/qt/qt_text.h"
+#include "platform/source_encoding.h"
 
 namespace {
 // Hands the tree view's character keys to TreeView1KeyPress and passes them on unchanged.
@@ -19,8 +20,9 @@ class TKeyPressFilter : public QObject {
         form_->TreeView1->hasFocus()) {
       QString text = static_cast<QKeyEvent*>(e)->text();
       std::string bytes;
-      // A key whose character takes one byte in the chosen text mode.
-      if (text.size() == 1 && TypedBytes(text, bytes) && bytes.size() == 1) {
+      // A key whose character takes one byte in the selected node's mode.
+      if (text.size() == 1 && TypedBytes(text, NodeTextMode(form_->Nodes.Selected()), bytes) &&
+          bytes.size() == 1) {
         char key = bytes[0];
         form_->TreeView1KeyPress(form_->TreeView1, key);
       }

@@ -10,6 +10,7 @@
 #include "editing/find_replace.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/tree_view.h"
+#include "platform/source_encoding.h"
 
 namespace {
 
@@ -73,15 +74,17 @@ void TRamulixcn::KeepReplaceDialogOffSelection(bool place) {
 
 void TRamulixcn::ReplaceDialog1Find(QObject*) {
   std::string what;
-  // The fields refuse characters without a byte; a text that still has one matches nothing.
-  if (!TypedBytes(ReplaceDialog1->FindText(), what)) return;
+  // The fields refuse characters without bytes; a text that still has one (typed while another
+  // source was selected) matches nothing.
+  if (!TypedBytes(ReplaceDialog1->FindText(), SourceTextMode(Nodes.Selected()), what)) return;
   if (FindNext(Nodes, what)) KeepReplaceDialogOffSelection(false);
 }
 
 void TRamulixcn::ReplaceDialog1Replace(QObject*) {
   std::string what, with;
-  if (!TypedBytes(ReplaceDialog1->FindText(), what) ||
-      !TypedBytes(ReplaceDialog1->ReplaceText(), with))
+  const TTextMode mode = SourceTextMode(Nodes.Selected());
+  if (!TypedBytes(ReplaceDialog1->FindText(), mode, what) ||
+      !TypedBytes(ReplaceDialog1->ReplaceText(), mode, with))
     return;
   TStepGuard step(&History, kStepReplace);
   TStatus status;

@@ -11,9 +11,9 @@
 #include "app/Unit1.h"
 #include "platform/qt/tree_model.h"
 #include "platform/qt/tree_view.h"
+#include "platform/source_encoding.h"
 #include "tests/big_block_budget.h"
 #include "tests/message_log.h"
-#include "tests/text_mode.h"
 #include "tests/tree_text.h"
 
 namespace {
@@ -134,14 +134,19 @@ TEST_F(FindDialog, FieldsRefuseCharactersWithoutAByte) {
   }
 }
 
-// With UTF-8 on, find and replace texts are UTF-8 bytes, and characters outside code page 1251
-// can be typed.
-TEST_F(FindDialog, Utf8FindAndReplaceTexts) {
-  TTextModeScope restore;
-  w.Nodes.SetText(Find(w.Nodes, "xa2"), "// \xD0\xBF\xD1\x80\xD0\xB8");  // "// при"
+// The find and replace texts become bytes in the mode of the selected node's source when a button
+// is pressed: in a UTF-8 source UTF-8 bytes, characters outside code page 1251 included; in a
+// code page 1251 source beside it the same text finds its 1251 bytes.
+TEST_F(FindDialog, FindAndReplaceTextsInEachSourcesEncoding) {
+  AddSourceListEntry(w.SourceList, w.Nodes.Root(0));
+  TTreeNode* other = w.Nodes.AddChild(nullptr, "s.c");
+  AddSourceListEntry(w.SourceList, other);
+  w.Nodes.AddChild(other, "// \xEF\xF0\xE8");  // "// при" in code page 1251
+  TTreeNode* xa2 = Find(w.Nodes, "xa2");
+  w.Nodes.SetText(xa2, "// \xD0\xBF\xD1\x80\xD0\xB8");  // "// при"
+  w.Nodes.Select(w.Nodes.Root(0));
   w.N52->trigger();
   ASSERT_TRUE(w.N52->isChecked());
-  w.Nodes.Select(w.Nodes.Root(0));
   w.N22->trigger();
   w.ReplaceDialog1->SetFindText(QStringLiteral("при"));
   w.ReplaceDialog1->SetReplaceText(QStringLiteral("ок中"));
@@ -151,10 +156,19 @@ TEST_F(FindDialog, Utf8FindAndReplaceTexts) {
   EXPECT_EQ(Selected(), "// \xD0\xBE\xD0\xBA\xE4\xB8\xAD");
   EXPECT_EQ(w.TreeView1->Model()->data(w.TreeView1->Model()->IndexOf(w.Nodes.Selected())),
             QStringLiteral("// ок中"));
+
+  w.Nodes.Select(other);
+  Press("FindNext");
+  EXPECT_EQ(Selected(), "// \xEF\xF0\xE8");
+  w.ReplaceDialog1->SetReplaceText(QStringLiteral("ок"));
+  Press("Replace");
+  EXPECT_EQ(Selected(), "// \xEE\xEA");
+
+  w.Nodes.Select(Find(w.Nodes, "xa1"));
   w.N52->trigger();
   EXPECT_FALSE(w.N52->isChecked());
-  EXPECT_EQ(CurrentTextMode(), TTextMode::Cp1251);
-  EXPECT_EQ(Selected(), "// \xD0\xBE\xD0\xBA\xE4\xB8\xAD") << "bytes stay bytes";
+  EXPECT_EQ(SourceTextMode(w.Nodes.Root(0)), TTextMode::Cp1251);
+  EXPECT_EQ(xa2->Text(), "// \xD0\xBE\xD0\xBA\xE4\xB8\xAD") << "bytes stay bytes";
 }
 
 // Wherever the window stands, the dialog leaves the selected row in sight as it opens and as each

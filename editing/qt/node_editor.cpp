@@ -7,10 +7,17 @@
 
 #include "platform/qt/code_page_edit.h"
 #include "platform/qt/qt_text.h"
+#include "platform/qt/tree_model.h"
 
-QString Cp1251RefusalText(const QString& text) {
-  return CodePageRefusalText(text, QStringLiteral("текст узла с ним не сохранить"));
+QString NodeTextRefusalText(const QString& text, TTextMode mode) {
+  return CodePageRefusalText(text, mode, QStringLiteral("текст узла с ним не сохранить"));
 }
+
+namespace {
+TTextMode ModeOf(const QModelIndex& index) {
+  return TTextMode(index.data(TTreeModel::kTextModeRole).toInt());
+}
+}  // namespace
 
 QString TooLongToEditText(size_t bytes) {
   return QStringLiteral(
@@ -48,7 +55,7 @@ bool TNodeEditDelegate::eventFilter(QObject* editor, QEvent* event) {
 }
 
 QWidget* TNodeEditDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
-                                         const QModelIndex&) const {
+                                         const QModelIndex& index) const {
   if (Editing && !Editing()) return nullptr;
   auto* editor = new QLineEdit(parent);
   // Framed, so that editing shows even on an empty node.
@@ -56,7 +63,10 @@ QWidget* TNodeEditDelegate::createEditor(QWidget* parent, const QStyleOptionView
   editor->setMaxLength(std::numeric_limits<int>::max());  // node texts may be long lines
   // Refused as it is typed, as in the find dialog: whatever the editor holds can be stored, so
   // that losing the focus stores it as Enter does and nothing typed is lost.
-  RefuseOutsideCodePage(editor, [this, editor](const QString& m) { Report(editor, m); });
+  // Typed in the mode of the node's source, as the node is shown.
+  RefuseOutsideCodePage(
+      editor, [index = QPersistentModelIndex(index)] { return ModeOf(index); },
+      [this, editor](const QString& m) { Report(editor, m); });
   open_ = editor;
   return editor;
 }
@@ -106,8 +116,9 @@ void TNodeEditDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
   auto* e = qobject_cast<QLineEdit*>(editor);
   // Untouched: the node keeps its bytes as they are, whatever the editor made of them.
   if (!e || !model || !e->isModified()) return;
-  if (FirstTypedCharacterWithoutBytes(e->text()) >= 0) {
-    Report(e, Cp1251RefusalText(e->text()));
+  const TTextMode mode = ModeOf(index);
+  if (FirstTypedCharacterWithoutBytes(e->text(), mode) >= 0) {
+    Report(e, NodeTextRefusalText(e->text(), mode));
     return;
   }
   model->setData(index, e->text(), Qt::EditRole);

@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <functional>
 
+#include "platform/shown_text.h"
+
 // The longest node text (bytes) the in-place editor is opened on. A line editor lays out its whole
 // text when it opens and again at every key typed: about 0.2 s and 0.05 s for this many bytes,
 // growing with the length (a 64 MB line held the window for nearly a minute and took gigabytes).
@@ -18,8 +20,9 @@ inline constexpr size_t kMostEditedBytes = 256 * 1024;
 // The message shown instead of an editor for a node text of `bytes` bytes, longer than that.
 QString TooLongToEditText(size_t bytes);
 
-// The message shown when text holds a character outside code page 1251 ("" when it holds none).
-QString Cp1251RefusalText(const QString& text);
+// The message shown when text holds a character that has no bytes in the mode ("" when it holds
+// none).
+QString NodeTextRefusalText(const QString& text, TTextMode mode);
 
 // Edits node texts through the model: the editor starts from the edit text and a confirmed text
 // goes to setData, which stores it with the model's store (platform/qt/tree_model.h). Drawing

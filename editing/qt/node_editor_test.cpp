@@ -10,7 +10,7 @@
 #include "editing/node_commands.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/tree_view.h"
-#include "tests/text_mode.h"
+#include "platform/source_encoding.h"
 #include "tests/tree_text.h"
 
 namespace {
@@ -25,6 +25,7 @@ class NodeEditor : public testing::Test {
  protected:
   void SetUp() override {
     BuildTree(t, "r{a b}");
+    AddSourceListEntry(sources, t.Root(0));
     delegate = new TNodeEditDelegate(view.itemDelegate(), &view);
     // What the window installs, without its step and guard.
     view.Model()->SetStoreText([this](TTreeNode* n, std::string_view text) {
@@ -56,6 +57,7 @@ class NodeEditor : public testing::Test {
   }
 
   TTreeNodes t;
+  TMenuEntryList sources;
   View view{&t};
   TNodeEditDelegate* delegate;
   QStringList messages;
@@ -125,7 +127,6 @@ TEST_F(NodeEditor, TypedTextIsStoredAsCp1251Bytes) {
 // Both text modes: what the editor shows, that an untouched edit keeps every byte (invalid UTF-8
 // included), and that typed Cyrillic becomes the mode's bytes.
 TEST_F(NodeEditor, TextModesShowAndStore) {
-  TTextModeScope restore;
   const struct {
     TTextMode Mode;
     std::string Bytes;
@@ -140,7 +141,7 @@ TEST_F(NodeEditor, TextModesShowAndStore) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Bytes);
-    SetTextMode(c.Mode);
+    SetSourceTextMode(t, t.Root(0), c.Mode);
     t.SetText(t.Selected(), c.Bytes);
     QLineEdit* e = Edit();
     ASSERT_NE(e, nullptr);
@@ -158,8 +159,9 @@ TEST_F(NodeEditor, TextModesShowAndStore) {
 }
 
 // A character the code page cannot hold is refused as it is typed, with a message naming it; the
-// edit goes on, and Enter stores what was typed.
-TEST_F(NodeEditor, CharacterOutsideTheCodePageIsRefusedAsItIsTyped) {
+// edit goes on, and Enter stores what was typed. In a UTF-8 source beside it the same characters
+// are all taken, as UTF-8.
+TEST_F(NodeEditor, CharacterOutsideItsSourcesEncodingIsRefusedAsItIsTyped) {
   QLineEdit* e = Edit();
   ASSERT_NE(e, nullptr);
   e->end(false);
@@ -177,6 +179,24 @@ TEST_F(NodeEditor, CharacterOutsideTheCodePageIsRefusedAsItIsTyped) {
   Confirm(e);
   EXPECT_FALSE(Editing());
   EXPECT_EQ(t.Selected()->Text(), "a\xE6\xF8");
+
+  TTreeNode* u = t.AddChild(nullptr, "u.c");
+  AddSourceListEntry(sources, u);
+  SetSourceTextMode(t, u, TTextMode::Utf8);
+  t.Select(t.AddChild(u, "x"));
+  messages.clear();
+  e = Edit();
+  ASSERT_NE(e, nullptr);
+  e->end(false);
+  for (const char16_t* typed : {u"ж", u"中", u"é"}) {
+    Type(e, QString::fromUtf16(typed));
+    QApplication::processEvents();
+  }
+  EXPECT_EQ(e->text(), QString::fromUtf16(u"xж中é"));
+  Confirm(e);
+  EXPECT_TRUE(messages.isEmpty());
+  EXPECT_EQ(t.Selected()->Text(), "x\xD0\xB6\xE4\xB8\xAD\xC3\xA9");
+  EXPECT_NE(Find(t, "a\xE6\xF8"), nullptr) << "the other source keeps its bytes";
 }
 
 TEST_F(NodeEditor, UnconfirmableTextIsNeverStoredWhenTheEditorCloses) {

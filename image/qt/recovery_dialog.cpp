@@ -55,7 +55,7 @@ void TRecoveryDialog::Fill() {
   for (const TRecoveryListing& l : listed_) {
     QString sources;
     for (const std::string& s : l.Summary.Sources)
-      sources += (sources.isEmpty() ? QString() : QStringLiteral(", ")) + ShownQString(s);
+      sources += (sources.isEmpty() ? QString() : QStringLiteral(", ")) + FileNameQString(s);
     auto* item = new QTreeWidgetItem(List);
     item->setText(0, QLocale().toString(QDateTime::fromSecsSinceEpoch(l.Time),
                                         QStringLiteral("dd.MM.yyyy HH:mm:ss")));

@@ -39,7 +39,8 @@ TEST(RefuseOutsideCodePage, KeepsOutCharactersWithoutAByte) {
     SCOPED_TRACE(typed.toStdString());
     QLineEdit e;
     QStringList messages;
-    RefuseOutsideCodePage(&e, [&](const QString& m) { messages << m; });
+    RefuseOutsideCodePage(
+        &e, [] { return TTextMode::Cp1251; }, [&](const QString& m) { messages << m; });
     e.setText(QString::fromUtf16(c.start));
     if (c.pasted)
       e.insert(typed);
@@ -58,10 +59,14 @@ TEST(RefuseOutsideCodePage, KeepsOutCharactersWithoutAByte) {
   }
 }
 
+// The mode is asked at each change: the field of a text for another source takes what that
+// source's encoding holds.
 TEST(RefuseOutsideCodePage, EditingGoesOnAfterARefusal) {
   QLineEdit e;
   int refusals = 0;
-  RefuseOutsideCodePage(&e, [&](const QString&) { ++refusals; });
+  TTextMode mode = TTextMode::Cp1251;
+  RefuseOutsideCodePage(
+      &e, [&] { return mode; }, [&](const QString&) { ++refusals; });
   Type(e, QStringLiteral("п"));
   for (int i = 0; i < 2; ++i) {
     Type(e, QString::fromUtf16(u"中"));
@@ -72,6 +77,11 @@ TEST(RefuseOutsideCodePage, EditingGoesOnAfterARefusal) {
   EXPECT_EQ(e.text(), QStringLiteral("пр"));
   EXPECT_EQ(refusals, 2);
   EXPECT_EQ(e.cursorPosition(), 2);
+  mode = TTextMode::Utf8;
+  Type(e, QString::fromUtf16(u"中"));
+  QApplication::processEvents();
+  EXPECT_EQ(e.text(), QString::fromUtf16(u"пр中"));
+  EXPECT_EQ(refusals, 2);
 }
 
 }  // namespace

@@ -90,7 +90,7 @@ TReplaceDialog::TReplaceDialog(QWidget* parent)
     e->setObjectName(e == find_ ? QStringLiteral("FindText") : QStringLiteral("ReplaceText"));
     e->setMaxLength(kMaxTextLength);
     e->setMinimumWidth(e->fontMetrics().averageCharWidth() * 28);
-    RefuseOutsideCodePage(e);
+    RefuseOutsideCodePage(e, [this] { return TypedMode ? TypedMode() : TTextMode::Cp1251; });
   }
   auto button = [this](const char* name, const QString& caption) {
     auto* b = new QPushButton(caption, this);

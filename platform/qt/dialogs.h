@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/shown_text.h"
 #include "platform/tree_nodes.h"
 
 class QLineEdit;
@@ -84,6 +85,9 @@ class TReplaceDialog : public QDialog {
 
   QString FindText() const;
   QString ReplaceText() const;
+  // The mode the texts are typed in: that of the selected node's source, asked at each change
+  // (code page 1251 when unset).
+  std::function<TTextMode()> TypedMode;
   void SetFindText(const QString& text);
   void SetReplaceText(const QString& text);
   // True when the last OnReplace came from the replace-all button.

@@ -41,10 +41,16 @@ inline std::string ToBytes(const QString& text) {
 }
 
 // Node texts and what is named or found among them (source and bookmark captions, find and
-// replace texts, bookmark names) go through the chosen text mode of shown_text.h instead.
-inline QString ShownQString(std::string_view bytes) {
-  std::u16string u = BytesToDisplay(bytes);
+// replace texts, bookmark names) go through the mode of their source (source_encoding.h) instead.
+inline QString ShownQString(std::string_view bytes, TTextMode mode) {
+  std::u16string u = BytesToDisplay(bytes, mode);
   return QString::fromUtf16(u.data(), static_cast<qsizetype>(u.size()));
+}
+
+// A file name as the file system gives it (UTF-8), its invalid bytes as their code page 1251
+// characters; the bytes themselves are kept wherever the name is.
+inline QString FileNameQString(std::string_view bytes) {
+  return ShownQString(bytes, TTextMode::Utf8);
 }
 
 inline std::u16string_view Utf16Of(const QString& text) {
@@ -52,14 +58,14 @@ inline std::u16string_view Utf16Of(const QString& text) {
 }
 
 // Index of the first character of typed text that has no bytes in the mode, or -1.
-inline qsizetype FirstTypedCharacterWithoutBytes(const QString& text) {
-  size_t i = FirstUnitWithoutBytes(Utf16Of(text), CurrentTextMode());
+inline qsizetype FirstTypedCharacterWithoutBytes(const QString& text, TTextMode mode) {
+  size_t i = FirstUnitWithoutBytes(Utf16Of(text), mode);
   return i == std::u16string_view::npos ? -1 : static_cast<qsizetype>(i);
 }
 
 // False when the text holds a character that has no bytes in the mode.
-inline bool TypedBytes(const QString& text, std::string& out) {
-  return DisplayToBytes(Utf16Of(text), out);
+inline bool TypedBytes(const QString& text, TTextMode mode, std::string& out) {
+  return DisplayToBytes(Utf16Of(text), mode, out);
 }
 
 // A number of bytes in words, its digits grouped as the locale groups them: "1 байт", "2 байта",

@@ -9,15 +9,18 @@
 
 #include "platform/qt/qt_text.h"
 #include "platform/qt/tree_view.h"
+#include "platform/source_encoding.h"
 
 namespace {
 // The carried text is a reminder of what moves, not the whole line: a node may hold megabytes.
 constexpr size_t kCarriedBytes = 80;
 constexpr int kTextGap = 14;  // between the pointer's hot spot and the carried text
 
-QString CarriedText(std::string_view bytes) {
-  if (bytes.size() <= kCarriedBytes) return ToQString(bytes);
-  return ToQString(bytes.substr(0, kCarriedBytes)) + QChar(0x2026);
+QString CarriedText(const TTreeNode* node) {
+  const TTextMode mode = NodeTextMode(node);
+  const std::string_view bytes = ShownPart(node->Text(), mode, kCarriedBytes);
+  const QString text = ShownQString(bytes, mode);
+  return bytes.size() < node->Text().size() ? text + QChar(0x2026) : text;
 }
 }  // namespace
 
@@ -42,7 +45,7 @@ void TTreeDrag::Start(QPoint global) {
   // The node selected as the drag begins is the one the form carries (a copy that the start
   // makes in front of it has the same text).
   TTreeNode* carried = view_->Nodes()->Selected();
-  text_ = carried ? CarriedText(carried->Text()) : QString();
+  text_ = carried ? CarriedText(carried) : QString();
   qApp->installEventFilter(this);
   if (OnStartDrag) OnStartDrag();
   state_ = kRunning;

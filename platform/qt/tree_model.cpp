@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/qt/qt_text.h"
+#include "platform/source_encoding.h"
 
 // Marks a change of rows for the view (Changing) from before its first signal to after its last.
 struct TTreeModel::TChange {
@@ -66,11 +67,13 @@ QVariant TTreeModel::data(const QModelIndex& index, int role) const {
   if (!n) return {};
   // The view lays out and measures its display text whole at every repaint: it gets only what
   // can be seen of a long line. Editing takes the whole text.
-  if (role == Qt::DisplayRole) return ShownQString(ShownPart(n->Text()));
-  if (role == Qt::EditRole) return ShownQString(n->Text());
-  if (role == kTextCutRole) return ShownPart(n->Text()).size() < n->Text().size();
+  const TTextMode mode = NodeTextMode(n);
+  if (role == Qt::DisplayRole) return ShownQString(ShownPart(n->Text(), mode), mode);
+  if (role == Qt::EditRole) return ShownQString(n->Text(), mode);
+  if (role == kTextModeRole) return int(mode);
+  if (role == kTextCutRole) return ShownPart(n->Text(), mode).size() < n->Text().size();
   if (role == Qt::ToolTipRole) {
-    const size_t shown = ShownPart(n->Text()).size();
+    const size_t shown = ShownPart(n->Text(), mode).size();
     if (shown == n->Text().size()) return {};
     return QStringLiteral("Строка длиной %1; показаны первые %2")
         .arg(ByteCountText(n->Text().size()), ByteCountText(shown));
@@ -90,7 +93,7 @@ bool TTreeModel::setData(const QModelIndex& index, const QVariant& value, int ro
   TTreeNode* n = NodeOf(index);
   if (!n || !storeText_ || role != Qt::EditRole || !value.canConvert<QString>()) return false;
   std::string bytes;
-  if (!TypedBytes(value.toString(), bytes)) return false;
+  if (!TypedBytes(value.toString(), NodeTextMode(n), bytes)) return false;
   if (bytes == n->Text()) return true;
   // The tree announces the change itself (NodeChanged), which becomes dataChanged.
   return storeText_(n, bytes);

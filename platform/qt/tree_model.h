@@ -35,8 +35,11 @@ class TTreeModel : public QAbstractItemModel, public TTreeObserver {
   bool hasChildren(const QModelIndex& parent = {}) const override;
   // True (bool) for a row that shows only the beginning of its node text.
   static constexpr int kTextCutRole = Qt::UserRole;
+  // The TTextMode (as int) the row's text is shown and typed in (NodeTextMode).
+  static constexpr int kTextModeRole = Qt::UserRole + 1;
   // DisplayRole: the shown part of the node text (ShownPart), EditRole: the whole text;
-  // kTextCutRole; ToolTipRole of a cut row: how long the whole text is and how much is shown.
+  // kTextCutRole; kTextModeRole; ToolTipRole of a cut row: how long the whole text is and how much
+  // is shown.
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
   // Rows are being inserted, removed or moved: a view's current row may move meanwhile, which is

@@ -279,7 +279,6 @@ TEST(TreeView, MillionLevelChainOpensDrawsScrollsAndCloses) {
 // A huge line: the view is handed and paints only a bounded beginning of it, ending at a whole
 // character (here a two-byte UTF-8 one that the bound would cut), while editing takes it whole.
 TEST(TreeView, HugeLineShowsItsBeginningAndEditsWhole) {
-  TTextModeScope utf8(TTextMode::Utf8);
   struct TRecorder : TRowPainter {
     std::vector<std::string_view>* Texts = nullptr;
     void BeginPaint(const TNodeLook&) override {}
@@ -294,6 +293,8 @@ TEST(TreeView, HugeLineShowsItsBeginningAndEditsWhole) {
   std::string huge = "a";
   while (huge.size() < 4 * kShownTextBytes) huge += "\xD0\xBF";  // "п"
   BuildTree(t, "r{x}");
+  TMenuEntryList sources;
+  SetSourcesMode(t, sources, TTextMode::Utf8);
   TTreeNode* node = Find(t, "x");
   t.SetText(node, huge);
   t.Select(node);

@@ -14,6 +14,7 @@
 #include "platform/qt/qt_look.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/tree_drag.h"
+#include "platform/source_encoding.h"
 
 namespace {
 constexpr QRgb kLineColor = 0x808080;  // the classic grey of tree lines and button frames
@@ -256,14 +257,15 @@ int TTreeView::RowWidth(const QModelIndex& index) const {
   TTreeNode* node = model_->NodeOf(index);
   if (!node) return 0;
   TNodeRow row;
-  row.Text = ShownPart(node->Text());
+  row.Mode = NodeTextMode(node);
+  row.Text = ShownPart(node->Text(), row.Mode);
   row.Cut = row.Text.size() < node->Text().size();
   row.Selected = selectionModel()->isSelected(index);
   row.Focused = hasFocus() && currentIndex() == index;
   // A painter that writes the text in a font of its own makes the row that wide.
   const QFont* own = painter_ ? painter_->RowFont(row) : nullptr;
   const QFont& f = own ? *own : font();
-  double width = ShownTextWidth(BytesToDisplay(row.Text), f);
+  double width = ShownTextWidth(BytesToDisplay(row.Text, row.Mode), f);
   if (row.Cut) width += CutMarkWidth(f);
   const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
   const double right = visualRect(index).left() + horizontalOffset() + width + margin;
@@ -481,7 +483,8 @@ void TTreeView::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
   // the text rectangle starts one pixel before it.
   const int textMargin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
   TNodeRow row;
-  row.Text = ShownPart(node->Text());
+  row.Mode = NodeTextMode(node);
+  row.Text = ShownPart(node->Text(), row.Mode);
   row.Cut = row.Text.size() < node->Text().size();
   row.HasChildren = node->HasChildren();
   row.Selected = selectionModel()->isSelected(index);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/qt/tree_model.h"
+#include "platform/shown_text.h"
 
 class TTreeDrag;
 
@@ -22,6 +23,7 @@ class TTreeDrag;
 struct TNodeRow {
   std::string_view Text;  // what is shown of the stored node text (ShownPart), escapes included
   bool Cut = false;       // the node text goes on past Text: the row ends with the cut mark
+  TTextMode Mode = TTextMode::Cp1251;  // how Text is shown (NodeTextMode)
   bool HasChildren = false;
   bool Selected = false;
   bool Focused = false;
@@ -93,8 +95,8 @@ class TTreeView : public QTreeView {
   QModelIndex indexAt(const QPoint& p) const override;
   // The node whose +/- button cell (its own column, as high as its row) holds the point, or null.
   TTreeNode* ButtonAt(const QPoint& p) const;
-  // Node texts show as other characters now (the text mode changed): the rows are laid out and
-  // measured again.
+  // Node texts show as other characters now (a source's text mode changed): the rows are laid
+  // out and measured again.
   void ShownTextsChanged();
 
  protected:

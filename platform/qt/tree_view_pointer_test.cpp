@@ -100,17 +100,22 @@ TEST_F(TreeViewPointer, ScrollsSidewaysExactlyToTheEndOfALongRow) {
   EXPECT_GE(end, view.viewport()->width() - 16);
 }
 
-// The widths are those of the characters shown: UTF-8 text is measured again when the mode changes.
+// The widths are those of the characters shown: UTF-8 text is measured again when its source's
+// mode changes. The other source's rows are left as they were.
 TEST_F(TreeViewPointer, TextModeChangeMeasuresTheRowsAgain) {
-  TTextModeScope restore;
   std::string zh;
   for (int i = 0; i < 60; ++i) zh += "\xD0\xB6";  // "ж" in UTF-8: two characters in code page 1251
-  Show("r{" + zh + "}");
+  Show("r{" + zh + "} s{\xD0\xB6}");
+  TMenuEntryList sources;
+  SetSourcesMode(t, sources, TTextMode::Cp1251);
+  const QModelIndex other = view.Model()->IndexOf(Find(t, "\xD0\xB6"));
+  const QString otherShown = view.Model()->data(other).toString();
+  EXPECT_EQ(otherShown, QString::fromUtf16(u"Р¶"));
   QScrollBar* bar = view.horizontalScrollBar();
   view.viewport()->repaint();
   QApplication::processEvents();
   const int cp1251 = bar->maximum();
-  SetTextMode(TTextMode::Utf8);
+  SetSourceTextMode(t, t.Root(0), TTextMode::Utf8);
   view.ShownTextsChanged();
   view.viewport()->repaint();
   QApplication::processEvents();
@@ -119,6 +124,7 @@ TEST_F(TreeViewPointer, TextModeChangeMeasuresTheRowsAgain) {
   EXPECT_LT(utf8, cp1251);
   const QFontMetrics fm(view.font());
   EXPECT_GE(utf8 + view.viewport()->width(), fm.horizontalAdvance(QString(60, QChar(0x436))));
+  EXPECT_EQ(view.Model()->data(other).toString(), otherShown);
 }
 
 }  // namespace

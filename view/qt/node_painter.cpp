@@ -75,7 +75,7 @@ void TNodePainter::PaintRow(QPainter& p, const TNodeRow& row) {
       p.fillRect(QRect(left, r.top(), r.left() - left, r.height()), look_.Background);
   }
   if (!metrics_) return;
-  const bool utf8 = CurrentTextMode() == TTextMode::Utf8;
+  const bool utf8 = row.Mode == TTextMode::Utf8;
   if (row.Selected || row.Focused) {
     if (utf8 && !IsAscii(row.Text)) PaintMarkedViewRow(p, row);
     return;

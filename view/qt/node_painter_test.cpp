@@ -181,8 +181,8 @@ TEST_F(NodeDrawing, UnderlineAndStrikeoutOnEveryRow) {
 // UTF-8 rows: a rule made of UTF-8 bytes paints its characters, a rule that cuts a character in
 // two does not break the row, and bytes that are not UTF-8 show marked, selected or not.
 TEST_F(NodeDrawing, Utf8RowsArePaintedAsCharacters) {
-  TTextModeScope restore;
-  SetTextMode(TTextMode::Utf8);
+  TMenuEntryList sources;
+  SetSourcesMode(nodes, sources, TTextMode::Utf8);
   AppendRule(parse, PaintRule("\xD0\xB5\xD1\x81\xD0\xBB\xD0\xB8", rfPaint | rfAtStart | rfAtEnd,
                               0x00FF0000));  // "если"
   nodes.SetText(b, "\xD0\xB5\xD1\x81\xD0\xBB\xD0\xB8 x");
@@ -190,11 +190,11 @@ TEST_F(NodeDrawing, Utf8RowsArePaintedAsCharacters) {
   EXPECT_GT(Count(image, Item(b), kBlue), 10);
   // Shown as characters: narrower than the same bytes through code page 1251.
   QRect utf8 = InkOf(image, b);
-  SetTextMode(TTextMode::Cp1251);
+  SetSourcesMode(nodes, sources, TTextMode::Cp1251);
   view.viewport()->update();
   QRect cp = InkOf(Render(), b);
   EXPECT_LT(utf8.width(), cp.width());
-  SetTextMode(TTextMode::Utf8);
+  SetSourcesMode(nodes, sources, TTextMode::Utf8);
 
   // A rule of one lead byte cuts "ж" (D0 B6) after its first byte: the character is drawn whole
   // with the piece that holds its first byte.
@@ -234,7 +234,7 @@ TEST_F(NodeDrawing, Utf8RowsArePaintedAsCharacters) {
   // apart at most: the marked row is written run by run).
   nodes.SetText(b, "ok \xEF\xF0\xE8");
   const QRect marked = InkBox(Render(), Item(b), off.rgb());
-  SetTextMode(TTextMode::Cp1251);
+  SetSourcesMode(nodes, sources, TTextMode::Cp1251);
   view.viewport()->update();
   const QRect plain = InkBox(Render(), Item(b), off.rgb());
   EXPECT_EQ(marked.left(), plain.left());
@@ -262,7 +262,7 @@ TEST_F(NodeDrawing, CutRowEndsInTheMarkAtTheFarEndOfTheScroll) {
   const QRgb text = view.palette().color(QPalette::Text).rgb();
   // In UTF-8 a byte that is not UTF-8 sends the row through the painter's character drawing, and
   // a selected one through its marking of the view's text.
-  TTextModeScope restore;
+  TMenuEntryList sources;
   const struct {
     float Scale;
     bool Selected;
@@ -278,7 +278,7 @@ TEST_F(NodeDrawing, CutRowEndsInTheMarkAtTheFarEndOfTheScroll) {
                    << "scale " << c.Scale << (c.Selected ? ", selected" : "")
                    << (c.Mode == TTextMode::Utf8 ? ", UTF-8" : "") << (cut ? ", cut" : ", whole"));
       scale = c.Scale;
-      SetTextMode(c.Mode);
+      SetSourcesMode(nodes, sources, c.Mode);
       const std::string line = c.Mode == TTextMode::Utf8 ? "\xFF" + shown.substr(1) : shown;
       nodes.SetText(d, cut ? line + "tail" : line);
       nodes.Select(c.Selected ? d : Find(nodes, "s"));

@@ -11,6 +11,7 @@
 #include "platform/menu_entries.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/tree_view.h"
+#include "platform/source_encoding.h"
 #include "view/Unit5.h"
 #include "view/text_scale.h"
 #include "view/view_settings.h"
@@ -64,14 +65,18 @@ void TRamulixcn::N46Click(QObject*) {
   ShowModal(Ramulixmisc2);
 }
 
-void TRamulixcn::N52Click(QObject* Sender) {
-  std::optional<bool> on = Toggle(Sender);
-  if (!on) return;
-  SetTextMode(*on ? TTextMode::Utf8 : TTextMode::Cp1251);
-  // Captions of the source list and the bookmarks are names of bytes as well.
-  for (QAction* menu : {N38, N42})
-    for (QAction* a : menu->menu()->actions())
-      if (auto* e = static_cast<TMenuEntry*>(a->property("MenuEntry").value<void*>()))
-        a->setText(ShownQString(e->Caption));
+void TRamulixcn::N52Click(QObject*) {
+  TTreeNode* root = SelectedSourceRoot();
+  const TTextMode mode =
+      SourceTextMode(root) == TTextMode::Utf8 ? TTextMode::Cp1251 : TTextMode::Utf8;
+  if (!SetSourceTextMode(Nodes, root, mode)) return;
+  RecaptionBookmarks();
   TreeView1->ShownTextsChanged();
+  ShowSourceTextMode();
+}
+
+void TRamulixcn::ShowSourceTextMode() {
+  const TTreeNode* root = SelectedSourceRoot();
+  N52->setEnabled(root != nullptr);
+  N52->setChecked(root && SourceTextMode(root) == TTextMode::Utf8);
 }
