@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 
 #include "app/Unit1.h"
 #include "app/qt/recovery_keeper.h"
@@ -337,10 +338,23 @@ TEST_F(RecoveryWindow, AKilledProgramLeavesItsImageAndSigtermWritesItAtOnce) {
   EXPECT_EQ(listed[0].Summary.Sources, std::vector<std::string>{source});
   std::filesystem::remove(listed[0].File);
 
-  // SIGTERM before any idle write: the end writes it.
+  // SIGTERM before any idle write: the end writes it. The signal waits for the new window's
+  // lock, so that a slow start-up is not taken for a lost image, then for the source's load.
   {
+    auto locks = [&] {
+      std::set<std::filesystem::path> found;
+      for (const auto& e : std::filesystem::directory_iterator(Folder()))
+        if (e.path().extension() == ".lock") found.insert(e.path());
+      return found;
+    };
+    const std::set<std::filesystem::path> before = locks();
     QProcess p;
     ASSERT_TRUE(start(p));
+    EXPECT_TRUE(WaitFor([&] {
+      for (const auto& lock : locks())
+        if (!before.count(lock)) return true;
+      return false;
+    }));
     QThread::msleep(1000);
     ::kill(pid_t(p.processId()), SIGTERM);
     EXPECT_TRUE(p.waitForFinished(10000));
