@@ -246,8 +246,8 @@ TEST_F(CliSourceTest, OutlinePrintsEveryFileAsTheWindowLoadsIt) {
   TRun tsv =
       RunCliLine({"outline", "--tsv", a, "-s", syntax_, "--set", "RemoveEmptyLinesOnLoad=0"});
   ASSERT_EQ(tsv.code, 0) << tsv.err;
-  // kept empty lines: the rest of the brace's line, the blank line and the line before "}"
-  EXPECT_EQ(tsv.out, "0\t" + a + "\n1\ta {\n2\t\n2\tb\n2\t\n2\t\n1\t}\n1\tc\n1\t\n");
+  // the blank line is kept; the empty pieces after "{" and before "}" are not lines of the file
+  EXPECT_EQ(tsv.out, "0\t" + a + "\n1\ta {\n2\tb\n2\t\n1\t}\n1\tc\n");
   // a file that cannot be read fails the whole run before anything is printed
   TRun missing = RunCliLine({"outline", "-s", syntax_, a, Path("none.txt")});
   EXPECT_EQ(missing.code, 1);
