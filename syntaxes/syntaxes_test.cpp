@@ -355,6 +355,40 @@ TEST_F(ShippedSyntaxTest, SamplesLoadPaintAndReindent) {
   }
 }
 
+// With the start-up settings a blank line of the sample is an empty node and nothing else is:
+// the empty pieces that braces cut out of lines are left out, so a save gives back the blank
+// lines that Go's doc comments and build tags, and C macros, depend on.
+TEST_F(ShippedSyntaxTest, StartUpSettingsKeepBlankLinesOnly) {
+  settings_ = TSettings();
+  for (const auto& [syntax, sample] :
+       {std::pair{"c.sss", "sample.c"}, {"go.sss", "sample.go"}, {"rust.sss", "sample.rs"}}) {
+    SCOPED_TRACE(sample);
+    UseSyntax(syntax);
+    std::string source = Sample(sample);
+    size_t blank = 0;
+    for (size_t at = source.find("\n\n"); at != std::string::npos; at = source.find("\n\n", at + 1))
+      ++blank;
+    for (const std::string& bytes : {source, ToCrLf(source)}) {
+      TTreeNode* root = Load(bytes);
+      ASSERT_TRUE(root);
+      size_t empty = 0;
+      uint32_t end = nodes_.Count();
+      for (uint32_t i = root->AbsoluteIndex() + 1; i < end; ++i)
+        empty += nodes_.At(i)->Text().empty();
+      EXPECT_EQ(empty, blank);
+      // written back, as many lines hold nothing but their indent
+      std::string text;
+      ASSERT_TRUE(RenderSource(nodes_, root, settings_, [&](std::string_view s) { text += s; }));
+      size_t blankWritten = 0;
+      for (size_t begin = 0, end; begin < text.size(); begin = end + 1) {
+        end = text.find('\n', begin);
+        blankWritten += text.find_first_not_of(" \r", begin) == end;
+      }
+      EXPECT_EQ(blankWritten, blank);
+    }
+  }
+}
+
 // The worked example of the help topic on writing syntax files compiles as it stands.
 TEST_F(ShippedSyntaxTest, HelpTopicExampleCompiles) {
   std::vector<THelpTopic> topics = ParseHelpFile(ReadFile(RAMULIX_HELP_FILE));
