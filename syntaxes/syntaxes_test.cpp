@@ -240,6 +240,8 @@ const ShippedCase kCases[] = {
          {"/// Code in a doc comment: fn f() { /* ... */ }", ""},
          {"const REPLACEMENT: char = '\\\\u{FFFD}';", ""},
          {"const ATTRIBUTE: &str = \"#[derive(Debug)] {\";", ""},
+         {"const DRIVE: &str = r\"C:\\\\\";", ""},
+         {"items: BTreeMap<&'a str, Item<'a>>,", "pub struct Stock<'a> {"},
          {"const PATTERN: &str = r##\"a \"# inside\" stays { raw\"##;", ""},
          {"pub name: &'a str,", "pub struct Item<'a> {"},
          {"Kind::Part => \"part \\\\\"}\\\\\" of a whole\",", "match kind {"},

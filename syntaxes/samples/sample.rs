@@ -26,6 +26,7 @@ const PATTERN: &str = r##"a "# inside" stays { raw"##;
 /// Code in a doc comment: fn f() { /* ... */ }
 const REPLACEMENT: char = '\u{FFFD}';
 const ATTRIBUTE: &str = "#[derive(Debug)] {";
+const DRIVE: &str = r"C:\";
 
 pub struct Stock<'a> {
     items: BTreeMap<&'a str, Item<'a>>,
