@@ -24,6 +24,7 @@ enum : uint16_t {
 
 struct TSettings {
   // load group
+  // Off: a blank line of the file is an empty node, and no other empty line is (the loader).
   bool RemoveEmptyLinesOnLoad = false;
   std::string LoadTrimChars = " \t";
   std::string PseudoLevelChars = " ";

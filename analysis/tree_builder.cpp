@@ -141,16 +141,16 @@ class Builder {
     std::string_view line = Trimmed(lineText_.empty() ? lent : std::string_view(lineText_));
     const bool blankLine = atBreak && lastAtBreak_ && !settings_.RemoveEmptyLinesOnLoad;
     lastAtBreak_ = atBreak;
-    bool empty = line.empty() && !blankLine;
+    const bool drop = line.empty() && !blankLine;
     if (r == srOpen) {
-      if (empty) {
+      if (drop) {
         ++pendingOpens_;
       } else {
         if (parent_ == lastAdded_) lastAdded_ = Add(parent_, "");
         parent_ = lastAdded_;
       }
     } else if (r == srClose) {
-      if (empty || pendingOpens_ || pendingCloses_) {
+      if (drop || pendingOpens_ || pendingCloses_) {
         if (pendingOpens_ > 0)
           --pendingOpens_;
         else
@@ -159,7 +159,7 @@ class Builder {
         CloseOutward(true);
       }
     }
-    if (empty) {
+    if (drop) {
       lineText_.clear();
       return;
     }
