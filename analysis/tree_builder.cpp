@@ -59,18 +59,20 @@ class Builder {
         }
         r = srChar;  // the event the step also carried is not acted on
       }
-      // Whether the step stands at a line break of the source: a token that begins with one.
-      bool atBreak = false;
+      // Whether the step stands at a line break of the source (a token that begins with one),
+      // and whether it has passed it (its emission; an announcement leaves the token pending).
+      bool atBreak = false, pastBreak = false;
       if (r == srEnd) {
         count = 0;
         r = srLine;
         last = true;
       } else {
         atBreak = batch.Bytes && (batch.Bytes[0] == '\n' || batch.Bytes[0] == '\r');
+        pastBreak = atBreak && !parse_.PendingRule;
       }
       if (count) lineText_.append(reinterpret_cast<const char*>(batch.Bytes), count);
       if (r == srLine || r == srOpen || r == srClose)
-        FinishLine(r, lent, atBreak);
+        FinishLine(r, lent, atBreak, pastBreak);
       else
         lineText_.append(lent);
     }
@@ -127,20 +129,20 @@ class Builder {
   }
 
   // lent: the line's last bytes, after lineText_. atBreak: the event stands at a line break of
-  // the source.
+  // the source; pastBreak: after it.
   //
   // An empty line is dropped, and the level changes it brings are deferred to the next line that
   // is added. Unless RemoveEmptyLinesOnLoad is set, a blank line of the source (between two line
   // breaks) is kept as an empty node; the empty pieces that rules cut out of a line (after a "{"
   // that ends it, before a "}" that starts it, at the end of the file) are dropped all the same,
   // so that a save gives back the file's blank lines and no others.
-  void FinishLine(uint8_t r, std::string_view lent, bool atBreak) {
+  void FinishLine(uint8_t r, std::string_view lent, bool atBreak, bool pastBreak) {
     // The line is trimmed and escaped as views of lineText_ (or of the lent bytes alone), so the
     // bytes are copied once more, into the tree, only.
     if (!lineText_.empty()) lineText_.append(lent);
     std::string_view line = Trimmed(lineText_.empty() ? lent : std::string_view(lineText_));
-    const bool blankLine = atBreak && lastAtBreak_ && !settings_.RemoveEmptyLinesOnLoad;
-    lastAtBreak_ = atBreak;
+    const bool blankLine = atBreak && lastPastBreak_ && !settings_.RemoveEmptyLinesOnLoad;
+    lastPastBreak_ = pastBreak;
     const bool drop = line.empty() && !blankLine;
     if (r == srOpen) {
       if (drop) {
@@ -226,7 +228,7 @@ class Builder {
   uint32_t pendingOpens_ = 0, pendingCloses_ = 0;
   uint32_t pseudoDepth_ = 0, prevPseudoDepth_ = 0, pseudoIndent_ = 0, pseudoOpenLength_ = 0;
   uint32_t stepCount_ = 0;
-  bool lastAtBreak_ = true;  // the last line ended at a line break; the file's start counts so
+  bool lastPastBreak_ = true;  // the last line ended after a line break, as at the file's start
 };
 
 }  // namespace

@@ -82,6 +82,10 @@ TEST_F(TreeBuilder, BlankLinesKeptWithoutThePiecesBracesCut) {
   settings.RemoveEmptyLinesOnLoad = true;
   EXPECT_EQ(Load(rules, "f {\r\n\r\n  x\r\n\r\n  }\r\n\r\ng {\r\n}\r\n"),
             "1:f {\n2:x\n1:}\n1:g {\n1:}\n");
+  // A line break with an event on both sides: the piece between them is no blank line.
+  settings.RemoveEmptyLinesOnLoad = false;
+  EXPECT_EQ(Load({Rule("\n", rfScan, rcEventBefore | rcEventAfter | rcDropText)}, "a\n\nb\n"),
+            "1:a\n1:\n1:b\n");
 }
 
 TEST_F(TreeBuilder, RootIsNamedListedAndSelected) {
