@@ -24,7 +24,8 @@ enum : uint16_t {
 
 struct TSettings {
   // load group
-  bool RemoveEmptyLinesOnLoad = true;
+  // Off: a blank line of the file is an empty node, and no other empty line is (the loader).
+  bool RemoveEmptyLinesOnLoad = false;
   std::string LoadTrimChars = " \t";
   std::string PseudoLevelChars = " ";
   std::string OverflowMark = "!(@_@)!";
@@ -49,7 +50,7 @@ std::string ReadHexSetting(std::string_view entry);
 
 // What the options dialog's controls show, as bytes: the input of ApplySettings.
 struct TSettingsEntries {
-  bool CheckBox1 = true;          // RemoveEmptyLinesOnLoad
+  bool CheckBox1 = false;         // RemoveEmptyLinesOnLoad
   bool CheckBox2 = false;         // RemoveEmptyLinesOnSave
   bool CheckBox3 = true;          // FullSave
   std::string Edit1 = "2009";     // LoadTrimChars

@@ -39,7 +39,8 @@ namespace {
 TEST(ApplySettings, DefaultEntriesGiveTheDefaultValues) {
   TSettings applied;
   ReleaseSettings(applied, sbAll);
-  applied.RemoveEmptyLinesOnLoad = applied.FullSave = false;
+  applied.RemoveEmptyLinesOnLoad = true;
+  applied.FullSave = false;
   EXPECT_EQ(ApplySettings(applied, TSettingsEntries{}, sbAll), sbAll);
   const TSettings defaults;
   EXPECT_EQ(applied.RemoveEmptyLinesOnLoad, defaults.RemoveEmptyLinesOnLoad);

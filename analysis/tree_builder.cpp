@@ -63,14 +63,20 @@ class Builder {
         }
         r = srChar;  // the event the step also carried is not acted on
       }
+      // Whether the step stands at a line break of the source (a token that begins with one),
+      // and whether it has passed it (its emission; an announcement leaves the token pending).
+      bool atBreak = false, pastBreak = false;
       if (r == srEnd) {
         count = 0;
         r = srLine;
         last = true;
+      } else {
+        atBreak = batch.Bytes && (batch.Bytes[0] == '\n' || batch.Bytes[0] == '\r');
+        pastBreak = atBreak && !parse_.PendingRule;
       }
       if (count) lineText_.append(reinterpret_cast<const char*>(batch.Bytes), count);
       if (r == srLine || r == srOpen || r == srClose)
-        FinishLine(r, lent);
+        FinishLine(r, lent, atBreak, pastBreak);
       else
         lineText_.append(lent);
     }
@@ -80,8 +86,6 @@ class Builder {
   double Fraction(uint32_t position) const {
     return parse_.FileSize ? double(position) / parse_.FileSize : 1.0;
   }
-
-  bool RemoveEmpty() const { return settings_.RemoveEmptyLinesOnLoad; }
 
   // TrimmedView with the load trim set, by a table: it runs once a line.
   std::string_view Trimmed(std::string_view text) const {
@@ -128,22 +132,31 @@ class Builder {
     return mark;
   }
 
-  // lent: the line's last bytes, after lineText_.
-  void FinishLine(uint8_t r, std::string_view lent) {
+  // lent: the line's last bytes, after lineText_. atBreak: the event stands at a line break of
+  // the source; pastBreak: after it.
+  //
+  // An empty line is dropped, and the level changes it brings are deferred to the next line that
+  // is added. Unless RemoveEmptyLinesOnLoad is set, a blank line of the source (between two line
+  // breaks) is kept as an empty node; the empty pieces that rules cut out of a line (after a "{"
+  // that ends it, before a "}" that starts it, at the end of the file) are dropped all the same,
+  // so that a save gives back the file's blank lines and no others.
+  void FinishLine(uint8_t r, std::string_view lent, bool atBreak, bool pastBreak) {
     // The line is trimmed and escaped as views of lineText_ (or of the lent bytes alone), so the
     // bytes are copied once more, into the tree, only.
     if (!lineText_.empty()) lineText_.append(lent);
     std::string_view line = Trimmed(lineText_.empty() ? lent : std::string_view(lineText_));
-    bool empty = line.empty();
+    const bool blankLine = atBreak && lastPastBreak_ && !settings_.RemoveEmptyLinesOnLoad;
+    lastPastBreak_ = pastBreak;
+    const bool drop = line.empty() && !blankLine;
     if (r == srOpen) {
-      if (RemoveEmpty() && empty) {
+      if (drop) {
         ++pendingOpens_;
       } else {
         if (parent_ == lastAdded_) lastAdded_ = Add(parent_, "");
         parent_ = lastAdded_;
       }
     } else if (r == srClose) {
-      if (RemoveEmpty() && !(!empty && pendingOpens_ == 0 && pendingCloses_ == 0)) {
+      if (drop || pendingOpens_ || pendingCloses_) {
         if (pendingOpens_ > 0)
           --pendingOpens_;
         else
@@ -152,7 +165,7 @@ class Builder {
         CloseOutward(true);
       }
     }
-    if (RemoveEmpty() && empty) {
+    if (drop) {
       lineText_.clear();
       return;
     }
@@ -221,6 +234,7 @@ class Builder {
   uint32_t pendingOpens_ = 0, pendingCloses_ = 0;
   uint32_t pseudoDepth_ = 0, prevPseudoDepth_ = 0, pseudoIndent_ = 0, pseudoOpenLength_ = 0;
   uint32_t stepCount_ = 0;
+  bool lastPastBreak_ = true;  // the last line ended after a line break, as at the file's start
   TTextModeGuess guess_;  // of the lines as they are added, while they are in the cache
 };
 

@@ -45,10 +45,14 @@ TEST_F(TreeBuilder, BracesNestLines) {
     std::string outline;
   } cases[] = {
       {true, "a\r\n{\r\nb\r\n}\r\n", "1:a\n2:{\n2:b\n1:}\n"},
-      // Kept empty lines take the deferred-free path: the close lands on an empty line.
-      {false, "a\r\n{\r\nb\r\n}\r\n", "1:a\n2:{\n2:b\n1:\n1:}\n1:\n"},
+      // Without removal only the blank lines of the source are kept: the empty piece before a
+      // closing brace and the one after the last line break are not lines of the file.
+      {false, "a\r\n{\r\nb\r\n}\r\n", "1:a\n2:{\n2:b\n1:}\n"},
+      {false, "a\r\n\r\n{\r\nb\r\n  \r\nc\r\n}\r\n\r\n", "1:a\n1:\n2:{\n2:b\n2:\n2:c\n1:}\n1:\n"},
+      {true, "a\r\n\r\n{\r\nb\r\n  \r\nc\r\n}\r\n\r\n", "1:a\n2:{\n2:b\n2:c\n1:}\n"},
+      {false, "\r\n\r\na", "1:\n1:\n1:a\n"},
       {true, "", ""},
-      {false, "", "1:\n"},
+      {false, "", ""},
       {true, "a\r\nb", "1:a\n1:b\n"},  // the last line needs no line break
       // An open before any line hangs an empty node under the root.
       {true, "x{\r\ny\r\n", "1:\n2:x{\n2:y\n"},
@@ -63,6 +67,25 @@ TEST_F(TreeBuilder, BracesNestLines) {
     settings.RemoveEmptyLinesOnLoad = c.removeEmpty;
     EXPECT_EQ(Load(BraceRules(), c.source), c.outline) << c.source;
   }
+}
+
+// A brace that ends its line and one that starts a line leave empty pieces around them; kept
+// blank lines keep their place in the block, and the open deferred from the piece after "{"
+// still hangs the block under the line that holds it.
+TEST_F(TreeBuilder, BlankLinesKeptWithoutThePiecesBracesCut) {
+  settings.RemoveEmptyLinesOnLoad = false;
+  std::vector<TTokenRule> rules = {Rule("\r\n", rfScan, rcEventAfter | rcDropText),
+                                   Rule("{", rfScan, rcEventAfter, 0, 0, emOpen),
+                                   Rule("}", rfScan, rcEventBefore, 0, 0, emClose)};
+  EXPECT_EQ(Load(rules, "f {\r\n\r\n  x\r\n\r\n  }\r\n\r\ng {\r\n}\r\n"),
+            "1:f {\n2:\n2:x\n2:\n1:}\n1:\n1:g {\n1:}\n");
+  settings.RemoveEmptyLinesOnLoad = true;
+  EXPECT_EQ(Load(rules, "f {\r\n\r\n  x\r\n\r\n  }\r\n\r\ng {\r\n}\r\n"),
+            "1:f {\n2:x\n1:}\n1:g {\n1:}\n");
+  // A line break with an event on both sides: the piece between them is no blank line.
+  settings.RemoveEmptyLinesOnLoad = false;
+  EXPECT_EQ(Load({Rule("\n", rfScan, rcEventBefore | rcEventAfter | rcDropText)}, "a\n\nb\n"),
+            "1:a\n1:\n1:b\n");
 }
 
 TEST_F(TreeBuilder, RootIsNamedListedAndSelected) {

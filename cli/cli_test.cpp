@@ -241,13 +241,13 @@ TEST_F(CliSourceTest, OutlinePrintsEveryFileAsTheWindowLoadsIt) {
   std::string b = WriteFile("b.txt", "x\r\ny");
   TRun r = RunCliLine({"outline", "-s", syntax_, a, b});
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(r.out, a + "\n  a {\n    b\n  }\n  c\n" + b + "\n  x\n  y\n");
+  // the blank line is kept; the empty pieces after "{" and before "}" are not lines of the file
+  EXPECT_EQ(r.out, a + "\n  a {\n    b\n    \n  }\n  c\n" + b + "\n  x\n  y\n");
   EXPECT_EQ(r.err, "");
   TRun tsv =
-      RunCliLine({"outline", "--tsv", a, "-s", syntax_, "--set", "RemoveEmptyLinesOnLoad=0"});
+      RunCliLine({"outline", "--tsv", a, "-s", syntax_, "--set", "RemoveEmptyLinesOnLoad=1"});
   ASSERT_EQ(tsv.code, 0) << tsv.err;
-  // kept empty lines: the rest of the brace's line, the blank line and the line before "}"
-  EXPECT_EQ(tsv.out, "0\t" + a + "\n1\ta {\n2\t\n2\tb\n2\t\n2\t\n1\t}\n1\tc\n1\t\n");
+  EXPECT_EQ(tsv.out, "0\t" + a + "\n1\ta {\n2\tb\n1\t}\n1\tc\n");
   // a file that cannot be read fails the whole run before anything is printed
   TRun missing = RunCliLine({"outline", "-s", syntax_, a, Path("none.txt")});
   EXPECT_EQ(missing.code, 1);
@@ -307,18 +307,24 @@ TEST_F(CliSourceTest, ReindentWritesAsTheWindowSaves) {
   ASSERT_EQ(set.code, 0) << set.err;
   EXPECT_EQ(set.out, "");
   EXPECT_EQ(ReadFile(Path("out.txt")), "a {\n\tb\n}\nc\n");
-  // a source without lines gives empty output, as from any text tool
-  WriteFile("out.txt", "old");
-  for (const char* text : {"", "\n \n"}) {
-    std::string e = WriteFile("e.txt", text);
-    TRun toFile = RunCliLine({"reindent", "-s", syntax_, e, "-o", Path("out.txt")});
+  // a source without lines gives empty output, as from any text tool; blank lines are lines
+  // unless they are removed
+  const struct {
+    const char* text;
+    const char* removeEmpty;
+    std::string out;
+  } empties[] = {{"", "0", ""}, {"\n \n", "1", ""}, {"\n \n", "0", "\n\n"}};
+  for (const auto& c : empties) {
+    WriteFile("out.txt", "old");
+    std::string e = WriteFile("e.txt", c.text);
+    std::string set = std::string("RemoveEmptyLinesOnLoad=") + c.removeEmpty;
+    TRun toFile = RunCliLine({"reindent", "-s", syntax_, "--set", set, e, "-o", Path("out.txt")});
     EXPECT_EQ(toFile.code, 0) << toFile.err;
     EXPECT_EQ(toFile.err, "");
-    EXPECT_TRUE(std::filesystem::exists(Path("out.txt")));
-    EXPECT_EQ(ReadFile(Path("out.txt")), "");
-    TRun toOut = RunCliLine({"reindent", "-s", syntax_, e});
+    EXPECT_EQ(ReadFile(Path("out.txt")), c.out);
+    TRun toOut = RunCliLine({"reindent", "-s", syntax_, "--set", set, e});
     EXPECT_EQ(toOut.code, 0) << toOut.err;
-    EXPECT_EQ(toOut.out + toOut.err, "");
+    EXPECT_EQ(toOut.out + toOut.err, c.out);
   }
 }
 

@@ -50,7 +50,7 @@ grep -q '^Ramulix [0-9]' "$root/share/ramulix/Ramulix.hlp" || fail "help file wi
   fail "version left unfilled"
 
 # The installed tool on every installed sample with its installed syntax gives the outline the
-# sample was written for.
+# sample was written for (which leaves blank lines out).
 declare -A syntax_of=([c]=c [pas]=pascal [json]=json [scm]=lisp [html]=xml [xml]=xml [sql]=sql
   [sh]=sh [lua]=lua [go]=go [rs]=rust)
 for sample in "$root"/share/ramulix/syntaxes/samples/sample.*; do
@@ -61,7 +61,8 @@ for sample in "$root"/share/ramulix/syntaxes/samples/sample.*; do
     continue
   }
   (cd "$root/share/ramulix/syntaxes/samples" &&
-    ../../../../bin/ramulix-cli outline -s "../$syntax.sss" "$name") >"$scratch/outline" ||
+    ../../../../bin/ramulix-cli outline -s "../$syntax.sss" --set RemoveEmptyLinesOnLoad=1 \
+      "$name") >"$scratch/outline" ||
     fail "ramulix-cli outline $name failed"
   tail -n +2 "$scratch/outline" | sed 's/^  //' | cmp -s - "$src/syntaxes/samples/$name.outline" ||
     fail "outline of installed $name differs from $name.outline"

@@ -23,6 +23,12 @@ std::string ToCrLf(const std::string& lf) {
 
 class ShippedSyntaxTest : public TempDirTest {
  protected:
+  // The expected outlines leave blank lines out, so that they show the structure alone.
+  void SetUp() override {
+    TempDirTest::SetUp();
+    settings_.RemoveEmptyLinesOnLoad = true;
+  }
+
   void UseSyntax(const std::string& name) {
     ASSERT_TRUE(parse_.LoadSyntax((std::string(RAMULIX_SYNTAX_DIR) + "/" + name).c_str()));
     highlighter_.SetRules(parse_.Rules);
@@ -73,7 +79,16 @@ class ShippedSyntaxTest : public TempDirTest {
     if (!root || !crlfRoot) return nullptr;
     std::string expected = Sample(name + ".outline");
     EXPECT_EQ(Outline(root), expected);
-    EXPECT_EQ(Outline(crlfRoot), expected);
+    // a line break kept inside a node (a raw string, a block comment) is the file's own
+    std::string crlfExpected;
+    for (size_t at = 0, next; at < expected.size(); at = next) {
+      next = expected.find("\\x0A", at);
+      crlfExpected += expected.substr(at, next - at);
+      if (next == std::string::npos) break;
+      crlfExpected += "\\x0D\\x0A";
+      next += 4;
+    }
+    EXPECT_EQ(Outline(crlfRoot), crlfExpected);
     return root;
   }
 
@@ -124,6 +139,10 @@ const ShippedCase kCases[] = {
          {"printf(\"%s %d\\\\n\", table[i].word, table[i].count);",
           "for (int i = 0; i < used; ++i) {"},
          {"int length = 0, c;", "{"},
+         // a macro's braces neither nest nor cut it
+         {"#define SWAP(a, b) do {\\x09\\x09\\\\", ""},
+         {"struct entry t = (a);\\x09\\x09\\\\", ""},
+         {"} while (0)", ""},
      },
      {
          {"while ((c = getchar()) != EOF) {", "while", kKeyword},
@@ -187,12 +206,23 @@ const ShippedCase kCases[] = {
     {"go.sss",
      "sample.go",
      {
-         {"a raw string spans lines { and keeps \"quotes\" and \\\\ as they are", ""},
+         // a raw string and a block comment are one node each: their lines come back as they were
+         {"const usage = `usage: stock [add|remove] NAME\\x0A  a raw string spans lines { and "
+          "keeps "
+          "\"quotes\" and \\\\ as they are\\x0A`",
+          ""},
+         {"/* Kinds of items. A block comment with a brace }\\x0A   spans two lines and closes "
+          "nothing. */",
+          ""},
+         // a composite literal on one line is not cut; a one-line body is cut after its "{" only
+         {"return &Stock{items: make(map[string]*Item)}", "func NewStock() *Stock {"},
+         {"return map[string][]int{\"bolt\": {4, 6}, \"nut\": {}}",
+          "func (s *Stock) Sizes() map[string][]int {"},
+         {"return len(s.items) }", ""},
          {"Name  string `json:\"name\"`", "type Item struct {"},
          {"var ErrMissing = errors.New(\"missing item: no { here\")", ""},
          {"return \"part \\\\\"}\\\\\" of a whole\"", "switch k {"},
          {"return r == '{' || r == '}' || r == '\"' || r == '`'", "func isBrace(r rune) bool {"},
-         {"spans two lines and closes nothing. */", ""},
      },
      {
          {"for name := range s.items {", "range", kKeyword},
@@ -204,12 +234,20 @@ const ShippedCase kCases[] = {
     {"rust.sss",
      "sample.rs",
      {
-         {"a raw string spans lines { and keeps \"quotes\" as they are\"#;", ""},
+         {"const USAGE: &str = r#\"usage: stock [add|remove] NAME\\x0A  a raw string spans lines { "
+          "and keeps \"quotes\" as they are\"#;",
+          ""},
+         {"/// Code in a doc comment: fn f() { /* ... */ }", ""},
+         {"const REPLACEMENT: char = '\\\\u{FFFD}';", ""},
+         {"const ATTRIBUTE: &str = \"#[derive(Debug)] {\";", ""},
+         {"const DRIVE: &str = r\"C:\\\\\";", ""},
+         {"items: BTreeMap<&'a str, Item<'a>>,", "pub struct Stock<'a> {"},
          {"const PATTERN: &str = r##\"a \"# inside\" stays { raw\"##;", ""},
          {"pub name: &'a str,", "pub struct Item<'a> {"},
          {"Kind::Part => \"part \\\\\"}\\\\\" of a whole\",", "match kind {"},
          {"c == '{' || c == '}' || c == '\"' || c == '\\\\\\\\'", "fn is_brace(c: char) -> bool {"},
-         {"None => Err(format!(\"missing item {name}: no {{ here\")),", "match self.items.get_mut(name) {"},
+         {"None => Err(format!(\"missing item {name}: no {{ here\")),",
+          "match self.items.get_mut(name) {"},
      },
      {
          {"impl<'a> Stock<'a> {", "impl", kKeyword},
@@ -239,13 +277,16 @@ const ShippedCase kCases[] = {
     {"sh.sss",
      "sample.sh",
      {
-         {"awk -v name=\"$1\" '$1 == name { print $2; found = 1 } END { if (!found) print 0 }' \"$STOCK\"", "count_of() {"},
+         {"awk -v name=\"$1\" '$1 == name { print $2; found = 1 } END { if (!found) print 0 }' "
+          "\"$STOCK\"",
+          "count_of() {"},
          {"# prints the count of item $1, or 0; \"$#\" is not a comment", "count_of() {"},
          {"die \"count must be positive\"", "elif [ \"$count\" -le 0 ]; then"},
          {"die \"missing item: $1 (no fi here)\"", "case $old in"},
          {"remove NAME        takes one away; then the line goes when none are left", "help() {"},
          {"cd \"$(dirname \"$STOCK\")\"", "("},
-         {"printf '%-10s %3d\\\\n' \"$name\" \"$count\"", "sort \"$STOCK\" | while read -r name count; do"},
+         {"printf '%-10s %3d\\\\n' \"$name\" \"$count\"",
+          "sort \"$STOCK\" | while read -r name count; do"},
          {"-h|--help) help; exit 0 ;;", "case \"$arg\" in"},
      },
      {
@@ -283,7 +324,8 @@ const ShippedCase kCases[] = {
          {"<br>", "<p>"},
          {"all counts are checked daily.", "<p>"},
          {"<img src=\"logo.png\" alt=\"logo\"/>", "<body>"},
-         {"<input type=\"number\" name=\"count\" value=\"1\" />", "<form action=\"/add\" method=\"post\">"},
+         {"<input type=\"number\" name=\"count\" value=\"1\" />",
+          "<form action=\"/add\" method=\"post\">"},
          {"<![CDATA[ raw <text> that stays as it is ]]>", "<p>"},
      },
      {
@@ -299,8 +341,7 @@ const ShippedCase kCases[] = {
          {"<empty/>", "<stock updated=\"2026-12-16\">"},
          {"it's a &lt;tag&gt;", "<name>"},
      },
-     {
-     }},
+     {}},
 };
 
 TEST_F(ShippedSyntaxTest, SamplesLoadPaintAndReindent) {
@@ -316,6 +357,40 @@ TEST_F(ShippedSyntaxTest, SamplesLoadPaintAndReindent) {
   }
 }
 
+// With the start-up settings a blank line of the sample is an empty node and nothing else is:
+// the empty pieces that braces cut out of lines are left out, so a save gives back the blank
+// lines that Go's doc comments and build tags, and C macros, depend on.
+TEST_F(ShippedSyntaxTest, StartUpSettingsKeepBlankLinesOnly) {
+  settings_ = TSettings();
+  for (const auto& [syntax, sample] :
+       {std::pair{"c.sss", "sample.c"}, {"go.sss", "sample.go"}, {"rust.sss", "sample.rs"}}) {
+    SCOPED_TRACE(sample);
+    UseSyntax(syntax);
+    std::string source = Sample(sample);
+    size_t blank = 0;
+    for (size_t at = source.find("\n\n"); at != std::string::npos; at = source.find("\n\n", at + 1))
+      ++blank;
+    for (const std::string& bytes : {source, ToCrLf(source)}) {
+      TTreeNode* root = Load(bytes);
+      ASSERT_TRUE(root);
+      size_t empty = 0;
+      uint32_t end = nodes_.Count();
+      for (uint32_t i = root->AbsoluteIndex() + 1; i < end; ++i)
+        empty += nodes_.At(i)->Text().empty();
+      EXPECT_EQ(empty, blank);
+      // written back, as many lines hold nothing but their indent
+      std::string text;
+      ASSERT_TRUE(RenderSource(nodes_, root, settings_, [&](std::string_view s) { text += s; }));
+      size_t blankWritten = 0;
+      for (size_t begin = 0, end; begin < text.size(); begin = end + 1) {
+        end = text.find('\n', begin);
+        blankWritten += text.find_first_not_of(" \r", begin) == end;
+      }
+      EXPECT_EQ(blankWritten, blank);
+    }
+  }
+}
+
 // The worked example of the help topic on writing syntax files compiles as it stands.
 TEST_F(ShippedSyntaxTest, HelpTopicExampleCompiles) {
   std::vector<THelpTopic> topics = ParseHelpFile(ReadFile(RAMULIX_HELP_FILE));
@@ -327,8 +402,10 @@ TEST_F(ShippedSyntaxTest, HelpTopicExampleCompiles) {
   for (size_t at = topic->Text.find('\n', example) + 1; at < topic->Text.size();) {
     size_t end = topic->Text.find('\n', at);
     std::string line = topic->Text.substr(at, end - at);
-    if (line.rfind("  ", 0) == 0) rules += line.substr(2) + "\n";
-    else if (!line.empty()) break;
+    if (line.rfind("  ", 0) == 0)
+      rules += line.substr(2) + "\n";
+    else if (!line.empty())
+      break;
     at = end == std::string::npos ? topic->Text.size() : end + 1;
   }
   TSyntaxTextResult parsed = ParseSyntaxText(rules, "help");

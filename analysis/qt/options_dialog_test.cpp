@@ -18,8 +18,10 @@ TEST(OptionsDialog, StartsWithTheDefaults) {
   EXPECT_EQ(dialog.Settings.LineBreakChars, defaults.LineBreakChars);
   EXPECT_EQ(dialog.Settings.OverflowMark, defaults.OverflowMark);
   EXPECT_EQ(dialog.Settings.PseudoLevelChars, defaults.PseudoLevelChars);
-  EXPECT_TRUE(dialog.Settings.RemoveEmptyLinesOnLoad && dialog.Settings.FullSave);
-  EXPECT_FALSE(dialog.Settings.RemoveEmptyLinesOnSave || dialog.Settings.DefaultDragAction);
+  EXPECT_TRUE(dialog.Settings.FullSave);
+  EXPECT_FALSE(dialog.Settings.RemoveEmptyLinesOnLoad || dialog.Settings.RemoveEmptyLinesOnSave ||
+               dialog.Settings.DefaultDragAction);
+  EXPECT_FALSE(dialog.CheckBox1->isChecked());
   EXPECT_EQ(dialog.windowTitle(), "Параметры");
   EXPECT_TRUE(dialog.Button1->isDefault());
 }

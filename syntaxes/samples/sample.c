@@ -5,6 +5,11 @@
 #include <string.h>
 
 #define MAX_WORDS 1024
+/* A macro's braces neither nest nor cut it; each of its lines stays a line. */
+#define SWAP(a, b) do {		\
+	struct entry t = (a);		\
+	(a) = (b); (b) = t;		\
+} while (0)
 
 struct entry {
   char word[64];

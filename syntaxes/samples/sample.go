@@ -90,6 +90,16 @@ func (s *Stock) Report() string {
 	return b.String()
 }
 
+func (s *Stock) Sizes() map[string][]int {
+	return map[string][]int{"bolt": {4, 6}, "nut": {}}
+}
+
+func (s *Stock) Len() int { return len(s.items) }
+
 func (s *Stock) Each(fn func(*Item) bool) {
-	for _, it := range s.items { if !fn(it) { break } }
+	for _, it := range s.items {
+		if !fn(it) {
+			break
+		}
+	}
 }

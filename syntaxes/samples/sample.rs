@@ -23,6 +23,10 @@ const USAGE: &str = r#"usage: stock [add|remove] NAME
   a raw string spans lines { and keeps "quotes" as they are"#;
 
 const PATTERN: &str = r##"a "# inside" stays { raw"##;
+/// Code in a doc comment: fn f() { /* ... */ }
+const REPLACEMENT: char = '\u{FFFD}';
+const ATTRIBUTE: &str = "#[derive(Debug)] {";
+const DRIVE: &str = r"C:\";
 
 pub struct Stock<'a> {
     items: BTreeMap<&'a str, Item<'a>>,
