@@ -64,7 +64,8 @@ class ShippedSyntaxTest : public TempDirTest {
     return 0;
   }
 
-  // Loads the sample with both line ends; both give the tree of its .outline file.
+  // Loads the sample with both line ends; both give the tree of its .outline file, where a
+  // line break kept inside a node (a long string) keeps its CR in the CR LF load.
   TTreeNode* LoadSample(const std::string& name) {
     std::string lf = Sample(name);
     TTreeNode* crlfRoot = Load(ToCrLf(lf));
@@ -73,7 +74,15 @@ class ShippedSyntaxTest : public TempDirTest {
     if (!root || !crlfRoot) return nullptr;
     std::string expected = Sample(name + ".outline");
     EXPECT_EQ(Outline(root), expected);
-    EXPECT_EQ(Outline(crlfRoot), expected);
+    std::string crlfExpected;
+    for (size_t at = 0; at < expected.size(); ++at) {
+      if (expected.compare(at, 4, "\\x0A") == 0)
+        crlfExpected += "\\x0D";
+      else if (expected.compare(at, 2, "\\\\") == 0)
+        crlfExpected += expected[at++];
+      crlfExpected += expected[at];
+    }
+    EXPECT_EQ(Outline(crlfRoot), crlfExpected);
     return root;
   }
 
@@ -220,9 +229,20 @@ const ShippedCase kCases[] = {
     {"lua.sss",
      "sample.lua",
      {
-         {"function broken() do", ""},
-         {"a long string: if x then end does not nest", ""},
+         // long comments and long strings stay one node each, their lines as they are
+         {"--[[ A long comment spans lines:\\x0A     function broken() do\\x0A   and nothing in "
+          "it nests. ]]",
+          ""},
+         {"local USAGE = [[\\x0Ausage: stock [add|remove] NAME\\x0A  a long string: if x then "
+          "end does not nest\\x0A]]",
+          ""},
          {"local PATTERN = [=[ a \"]]\" inside stays long ]=]", ""},
+         {"local RAW = [==[ ]] and ]=] stay inside ]==]", ""},
+         {"local HINT = \"two lines \\\\\\x0A  kept as they are\"", ""},
+         // a parameter list over two lines still opens the body; a one-line if nests both arms
+         {"if value < low then", "local function clamp(value,\\x0A                     low, high)"},
+         {"return low", "if value < low then"},
+         {"return math.min(value, high)", "else"},
          {"return \"part 'end' of a whole\"", "elseif kind == \"part\" then"},
          {"item.count = item.count - 1", "elseif item.count > 1 then"},
          {"return a < b", "table.sort(names, function(a, b)"},
