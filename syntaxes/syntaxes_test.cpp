@@ -263,7 +263,12 @@ const ShippedCase kCases[] = {
          {"# prints the count of item $1, or 0; \"$#\" is not a comment", "count_of() {"},
          {"die \"count must be positive\"", "elif [ \"$count\" -le 0 ]; then"},
          {"die \"missing item: $1 (no fi here)\"", "case $old in"},
-         {"remove NAME        takes one away; then the line goes when none are left", "help() {"},
+         // a here-document and a string over two lines stay one node each, their lines as they are
+         {"cat <<EOF\\x0A$usage\\x0A  add NAME [COUNT]   adds COUNT items (if none, one)\\x0A  "
+          "remove NAME        takes one away; then the line goes when none are left\\x0AEOF",
+          "help() {"},
+         {"echo 'add remove\\x0A    report help'", "words() {"},
+         {"echo \"$w\"", "for w in ${1//,/ }; do"},
          {"cd \"$(dirname \"$STOCK\")\"", "("},
          {"printf '%-10s %3d\\\\n' \"$name\" \"$count\"", "sort \"$STOCK\" | while read -r name count; do"},
          {"-h|--help) help; exit 0 ;;", "case \"$arg\" in"},
