@@ -181,10 +181,10 @@ const ShippedCase kCases[] = {
      "sample.scm",
      {
          {";; Tree utilities. A parenthesis in a comment ( opens nothing.", ""},
-         {"#| A block comment: (define (broken ) stays a comment", ""},
-         {"across lines. |#", ""},
+         // a block comment and a string over two lines stay one node each
+         {"#| A block comment: (define (broken ) stays a comment\\x0A   across lines. |#", ""},
          {"define open-paren #\\\\(", "("},
-         {"spanning two lines\"", "("},
+         {"define greeting \"a string with ) and ; inside\\x0Aspanning two lines\"", "("},
          {"string-append \"(\" (", "("},
      },
      {
