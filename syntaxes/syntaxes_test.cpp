@@ -145,11 +145,18 @@ const ShippedCase kCases[] = {
     {"pascal.sss",
      "sample.pas",
      {
-         {"{ Inventory: a small stock list. A begin in a comment opens nothing. }", ""},
+         // a comment over several lines is one node, its blank line kept
+         {"{ Inventory: a small stock list. A begin in a comment opens nothing.\\x0A\\x0A  A "
+          "comment over several lines is one node: its blank line and its\\x0A  indentation "
+          "come back as they were. }",
+          ""},
          {"Kind: TItemKind;", "TItem = record"},
          {"FItems: array of TItem;", "TStock = class(TObject)"},
          {"TStockClass = class of TStock;", ""},
-         {"(* try to find the item first; end of story *)", "begin"},
+         {"EStock = class(Exception);", ""},
+         {"Total: Integer;", "TCounter=class"},
+         {"X, Y: Integer;", "TPoint = object"},
+         {"(* try to find the item first; end of story; a } here ends nothing *)", "begin"},
          {"Exit;", "begin"},
          {"FItems[High(FItems)].Name := AName; // begin here would not count", "begin"},
          {"Result := 'it''s other: begin';", "case Item.Kind of"},
@@ -164,6 +171,18 @@ const ShippedCase kCases[] = {
          {"x := beginning;", "begin", 0},
          {"{ comment }", "{", kComment},
      }},
+    {"pascal.sss",
+     "sample_unit.pas",
+     {
+         // the sections of a unit hold what follows them
+         {"procedure Add(Count: Integer);", "interface"},
+         {"Sum: Integer;", "implementation"},
+         {"Sum := Sum + Count;", "begin"},
+         {"Sum := 0;", "initialization"},
+         {"Sum := -1;", "finalization"},
+         {"end.", ""},
+     },
+     {}},
     {"json.sss",
      "sample.json",
      {
