@@ -301,7 +301,15 @@ const ShippedCase kCases[] = {
     {"sql.sss",
      "sample.sql",
      {
-         {"spans two lines and closes nothing. */", ""},
+         // a block comment and a string over two lines stay one node each; a psql command
+         // reaches its line end, so the quotes in it open no string
+         {"/* Tables. A block comment with an END\\x0A   spans two lines and closes nothing. */",
+          ""},
+         {"COMMENT ON TABLE item IS 'One row an item;\\x0A  a string over two lines stays one "
+          "node.';",
+          ""},
+         {"\\\\echo Loading the tables of \"the 'stock' sample\"", ""},
+         {"at      TIMESTAMP DEFAULT now()", "CREATE TABLE \"stock log\" ("},
          {"count   INTEGER NOT NULL CHECK (count >= 0)", "CREATE TABLE item ("},
          {"(3, 'it''s a begin; not a block', 'other', 1);", ""},
          {"values ((select coalesce(max(id), 0) + 1 from item), p_name, p_count);", "begin"},
