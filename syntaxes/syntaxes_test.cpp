@@ -287,7 +287,7 @@ const ShippedCase kCases[] = {
           "remove NAME        takes one away; then the line goes when none are left\\x0AEOF",
           "help() {"},
          {"echo 'add remove\\x0A    report help'", "words() {"},
-         {"echo \"$w\"", "for w in ${1//,/ }; do"},
+         {"echo \"$w\" | tr -d '\"'", "for w in ${1//,/ }; do"},
          {"cd \"$(dirname \"$STOCK\")\"", "("},
          {"printf '%-10s %3d\\\\n' \"$name\" \"$count\"", "sort \"$STOCK\" | while read -r name count; do"},
          {"-h|--help) help; exit 0 ;;", "case \"$arg\" in"},

@@ -58,7 +58,7 @@ words() {
   echo 'add remove
     report help'
   for w in ${1//,/ }; do
-    echo "$w"
+    echo "$w" | tr -d '"'
   done
 }
 
