@@ -70,7 +70,8 @@ class ShippedSyntaxTest : public TempDirTest {
     return 0;
   }
 
-  // Loads the sample with both line ends; both give the tree of its .outline file.
+  // Loads the sample with both line ends; both give the tree of its .outline file, where a
+  // line break kept inside a node (a long string) keeps its CR in the CR LF load.
   TTreeNode* LoadSample(const std::string& name) {
     std::string lf = Sample(name);
     TTreeNode* crlfRoot = Load(ToCrLf(lf));
@@ -81,12 +82,12 @@ class ShippedSyntaxTest : public TempDirTest {
     EXPECT_EQ(Outline(root), expected);
     // a line break kept inside a node (a raw string, a block comment) is the file's own
     std::string crlfExpected;
-    for (size_t at = 0, next; at < expected.size(); at = next) {
-      next = expected.find("\\x0A", at);
-      crlfExpected += expected.substr(at, next - at);
-      if (next == std::string::npos) break;
-      crlfExpected += "\\x0D\\x0A";
-      next += 4;
+    for (size_t at = 0; at < expected.size(); ++at) {
+      if (expected.compare(at, 4, "\\x0A") == 0)
+        crlfExpected += "\\x0D";
+      else if (expected.compare(at, 2, "\\\\") == 0)
+        crlfExpected += expected[at++];
+      crlfExpected += expected[at];
     }
     EXPECT_EQ(Outline(crlfRoot), crlfExpected);
     return root;
@@ -155,11 +156,18 @@ const ShippedCase kCases[] = {
     {"pascal.sss",
      "sample.pas",
      {
-         {"{ Inventory: a small stock list. A begin in a comment opens nothing. }", ""},
+         // a comment over several lines is one node, its blank line kept
+         {"{ Inventory: a small stock list. A begin in a comment opens nothing.\\x0A\\x0A  A "
+          "comment over several lines is one node: its blank line and its\\x0A  indentation "
+          "come back as they were. }",
+          ""},
          {"Kind: TItemKind;", "TItem = record"},
          {"FItems: array of TItem;", "TStock = class(TObject)"},
          {"TStockClass = class of TStock;", ""},
-         {"(* try to find the item first; end of story *)", "begin"},
+         {"EStock = class(Exception);", ""},
+         {"Total: Integer;", "TCounter=class"},
+         {"X, Y: Integer;", "TPoint = object"},
+         {"(* try to find the item first; end of story; a } here ends nothing *)", "begin"},
          {"Exit;", "begin"},
          {"FItems[High(FItems)].Name := AName; // begin here would not count", "begin"},
          {"Result := 'it''s other: begin';", "case Item.Kind of"},
@@ -174,6 +182,18 @@ const ShippedCase kCases[] = {
          {"x := beginning;", "begin", 0},
          {"{ comment }", "{", kComment},
      }},
+    {"pascal.sss",
+     "sample_unit.pas",
+     {
+         // the sections of a unit hold what follows them
+         {"procedure Add(Count: Integer);", "interface"},
+         {"Sum: Integer;", "implementation"},
+         {"Sum := Sum + Count;", "begin"},
+         {"Sum := 0;", "initialization"},
+         {"Sum := -1;", "finalization"},
+         {"end.", ""},
+     },
+     {}},
     {"json.sss",
      "sample.json",
      {
@@ -191,10 +211,10 @@ const ShippedCase kCases[] = {
      "sample.scm",
      {
          {";; Tree utilities. A parenthesis in a comment ( opens nothing.", ""},
-         {"#| A block comment: (define (broken ) stays a comment", ""},
-         {"across lines. |#", ""},
+         // a block comment and a string over two lines stay one node each
+         {"#| A block comment: (define (broken ) stays a comment\\x0A   across lines. |#", ""},
          {"define open-paren #\\\\(", "("},
-         {"spanning two lines\"", "("},
+         {"define greeting \"a string with ) and ; inside\\x0Aspanning two lines\"", "("},
          {"string-append \"(\" (", "("},
      },
      {
@@ -258,9 +278,20 @@ const ShippedCase kCases[] = {
     {"lua.sss",
      "sample.lua",
      {
-         {"function broken() do", ""},
-         {"a long string: if x then end does not nest", ""},
+         // long comments and long strings stay one node each, their lines as they are
+         {"--[[ A long comment spans lines:\\x0A     function broken() do\\x0A   and nothing in "
+          "it nests. ]]",
+          ""},
+         {"local USAGE = [[\\x0Ausage: stock [add|remove] NAME\\x0A  a long string: if x then "
+          "end does not nest\\x0A]]",
+          ""},
          {"local PATTERN = [=[ a \"]]\" inside stays long ]=]", ""},
+         {"local RAW = [==[ ]] and ]=] stay inside ]==]", ""},
+         {"local HINT = \"two lines \\\\\\x0A  kept as they are\"", ""},
+         // a parameter list over two lines still opens the body; a one-line if nests both arms
+         {"if value < low then", "local function clamp(value,\\x0A                     low, high)"},
+         {"return low", "if value < low then"},
+         {"return math.min(value, high)", "else"},
          {"return \"part 'end' of a whole\"", "elseif kind == \"part\" then"},
          {"item.count = item.count - 1", "elseif item.count > 1 then"},
          {"return a < b", "table.sort(names, function(a, b)"},
@@ -283,7 +314,12 @@ const ShippedCase kCases[] = {
          {"# prints the count of item $1, or 0; \"$#\" is not a comment", "count_of() {"},
          {"die \"count must be positive\"", "elif [ \"$count\" -le 0 ]; then"},
          {"die \"missing item: $1 (no fi here)\"", "case $old in"},
-         {"remove NAME        takes one away; then the line goes when none are left", "help() {"},
+         // a here-document and a string over two lines stay one node each, their lines as they are
+         {"cat <<EOF\\x0A$usage\\x0A  add NAME [COUNT]   adds COUNT items (if none, one)\\x0A  "
+          "remove NAME        takes one away; then the line goes when none are left\\x0AEOF",
+          "help() {"},
+         {"echo 'add remove\\x0A    report help'", "words() {"},
+         {"echo \"$w\" | tr -d '\"'", "for w in ${1//,/ }; do"},
          {"cd \"$(dirname \"$STOCK\")\"", "("},
          {"printf '%-10s %3d\\\\n' \"$name\" \"$count\"",
           "sort \"$STOCK\" | while read -r name count; do"},
@@ -298,7 +334,15 @@ const ShippedCase kCases[] = {
     {"sql.sss",
      "sample.sql",
      {
-         {"spans two lines and closes nothing. */", ""},
+         // a block comment and a string over two lines stay one node each; a psql command
+         // reaches its line end, so the quotes in it open no string
+         {"/* Tables. A block comment with an END\\x0A   spans two lines and closes nothing. */",
+          ""},
+         {"COMMENT ON TABLE item IS 'One row an item;\\x0A  a string over two lines stays one "
+          "node.';",
+          ""},
+         {"\\\\echo Loading the tables of \"the 'stock' sample\"", ""},
+         {"at      TIMESTAMP DEFAULT now()", "CREATE TABLE \"stock log\" ("},
          {"count   INTEGER NOT NULL CHECK (count >= 0)", "CREATE TABLE item ("},
          {"(3, 'it''s a begin; not a block', 'other', 1);", ""},
          {"values ((select coalesce(max(id), 0) + 1 from item), p_name, p_count);", "begin"},

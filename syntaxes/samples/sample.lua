@@ -13,6 +13,9 @@ usage: stock [add|remove] NAME
 ]]
 
 local PATTERN = [=[ a "]]" inside stays long ]=]
+local RAW = [==[ ]] and ]=] stay inside ]==]
+local HINT = "two lines \
+  kept as they are"
 
 function Stock.new()
   return setmetatable({ items = {}, count = 0 }, Stock)
@@ -76,9 +79,14 @@ local function countdown(n)
   while n < 3 do n = n + 1 end
 end
 
+local function clamp(value,
+                     low, high)
+  if value < low then return low else return math.min(value, high) end
+end
+
 local stock = Stock.new()
 stock:add("hammer", 2, "tool")
 stock:add("bolt", 40, "part")
 print(stock:remove("saw"))
-print(stock:report(), #USAGE + #PATTERN)
-countdown(3)
+print(stock:report(), #USAGE + #PATTERN + #RAW + #HINT)
+countdown(clamp(3, 1, 5))

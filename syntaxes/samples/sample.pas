@@ -1,4 +1,7 @@
-{ Inventory: a small stock list. A begin in a comment opens nothing. }
+{ Inventory: a small stock list. A begin in a comment opens nothing.
+
+  A comment over several lines is one node: its blank line and its
+  indentation come back as they were. }
 program Inventory;
 
 {$APPTYPE CONSOLE}
@@ -24,12 +27,19 @@ type
   end;
 
   TStockClass = class of TStock;
+  EStock = class(Exception);
+  TCounter=class
+    Total: Integer;
+  end;
+  TPoint = object
+    X, Y: Integer;
+  end;
 
 procedure TStock.Add(const AName: string; ACount: Integer);
 var
   I: Integer;
 begin
-  (* try to find the item first; end of story *)
+  (* try to find the item first; end of story; a } here ends nothing *)
   for I := 0 to High(FItems) do
     if FItems[I].Name = AName then
     begin

@@ -53,6 +53,15 @@ report() {
   done
 }
 
+words() {
+  # one string over two lines stays one node; "}" inside an expansion closes nothing
+  echo 'add remove
+    report help'
+  for w in ${1//,/ }; do
+    echo "$w" | tr -d '"'
+  done
+}
+
 help() {
   cat <<EOF
 $usage
@@ -65,6 +74,7 @@ touch "$STOCK"
 for arg in "$@"; do
   case "$arg" in
     -h|--help) help; exit 0 ;;
+    -w|--words) words "add,remove" ;;
   esac
 done
 

@@ -1,4 +1,5 @@
 -- Inventory: a small stock list. A BEGIN in a comment opens nothing.
+\echo Loading the tables of "the 'stock' sample"
 
 /* Tables. A block comment with an END
    spans two lines and closes nothing. */
@@ -12,8 +13,12 @@ CREATE TABLE item (
 CREATE TABLE "stock log" (
   item_id INTEGER REFERENCES item (id),
   delta   INTEGER,
-  note    TEXT
+  note    TEXT,
+  at      TIMESTAMP DEFAULT now()
 );
+
+COMMENT ON TABLE item IS 'One row an item;
+  a string over two lines stays one node.';
 
 INSERT INTO item (id, name, kind, count) VALUES
   (1, 'hammer', 'tool', 2),
