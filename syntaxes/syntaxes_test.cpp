@@ -331,6 +331,8 @@ const ShippedCase kCases[] = {
          {"ask for <i>more</i>.</note>", "kind=\"other\">"},
          {"<param>a param or a source is no empty element here</param>", "kind=\"other\">"},
          {"<code xml:space=\"preserve\">  two  blanks  </code>", "<stock updated=\"2026-12-16\">"},
+         // a blank line in a text stays in it
+         {"Counted every morning.\\x0A\\x0A    Sold by the piece.", "<description>"},
      },
      {
          {"<!-- note -->", "<!--", kComment},
@@ -374,7 +376,9 @@ TEST_F(ShippedSyntaxTest, MarkupWriteBackChangesOnlyWhiteSpace) {
     std::vector<std::string> exact;  // pieces of the sample that come back as they are
   };
   const MarkupCase kMarkup[] = {
-      {"xml.sss", "sample.xml", {"\n\n     A blank line", "and\n                kind"}},
+      {"xml.sss",
+       "sample.xml",
+       {"\n\n     A blank line", "and\n                kind", "morning.\n\n    Sold"}},
       {"html.sss",
        "sample.html",
        {"\ncount  name\n    2  hammer\n\n   40  bolt\n</pre>",
