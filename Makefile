@@ -45,7 +45,7 @@ build: deps configure
 run: build
 	$(BUILD)/ramulix $(RUN_ARGS)
 
-# The demo: a shipped syntax and a sample written for it (DEMO=pascal, json, lisp, xml, sql, sh,
+# The demo: a shipped syntax and a sample written for it (DEMO=pascal, json, lisp, xml, html, sql, sh,
 # lua, go or rust for the others). The outline is printed first, then the program starts with both files.
 DEMO ?= c
 DEMO_SOURCE = $(firstword $(wildcard syntaxes/samples/*.$(DEMO_EXT_$(DEMO))))
@@ -53,7 +53,8 @@ DEMO_EXT_c = c
 DEMO_EXT_pascal = pas
 DEMO_EXT_json = json
 DEMO_EXT_lisp = scm
-DEMO_EXT_xml = html
+DEMO_EXT_xml = xml
+DEMO_EXT_html = html
 DEMO_EXT_sql = sql
 DEMO_EXT_sh = sh
 DEMO_EXT_lua = lua

@@ -51,7 +51,7 @@ grep -q '^Ramulix [0-9]' "$root/share/ramulix/Ramulix.hlp" || fail "help file wi
 
 # The installed tool on every installed sample with its installed syntax gives the outline the
 # sample was written for (which leaves blank lines out).
-declare -A syntax_of=([c]=c [pas]=pascal [json]=json [scm]=lisp [html]=xml [xml]=xml [sql]=sql
+declare -A syntax_of=([c]=c [pas]=pascal [json]=json [scm]=lisp [html]=html [xml]=xml [sql]=sql
   [sh]=sh [lua]=lua [go]=go [rs]=rust)
 for sample in "$root"/share/ramulix/syntaxes/samples/sample.*; do
   name=$(basename "$sample")

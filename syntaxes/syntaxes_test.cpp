@@ -2,6 +2,8 @@
 // line ends), what must not nest, which words are painted, and that re-indenting keeps the tree.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "analysis/source_writer.h"
 #include "analysis/tree_builder.h"
 #include "platform/help_file.h"
@@ -358,19 +360,33 @@ const ShippedCase kCases[] = {
          {"selected = 1", "select", 0},
          {"-- note", "--", kComment},
      }},
-    {"xml.sss",
+    {"html.sss",
      "sample.html",
      {
          {"<!-- Inventory: a small stock list. A <div> in a comment opens nothing. -->", ""},
-         {"td > span { color: gray; }", "<style>"},
-         {"if (count < 3 && name !== \"</div>\") { warn(); }", "<script>"},
+         // script, style and pre come back byte for byte: one node, line breaks escaped
+         {"<style>\\x0A    td > span { color: gray; }\\x0A  </style>", "<head>"},
+         {"<script>\\x0A    if (count < 3 && name !== \"</div>\") { warn(); }\\x0A  </script>",
+          "<head>"},
+         {"<script type=\"module\">\\x0A    for (let i = 0; i < rows.length; i++) "
+          "mark(rows[i]);\\x0A  </script>",
+          "<head>"},
+         {"<pre class=\"listing\">\\x0Acount  name\\x0A    2  hammer\\x0A\\x0A   40  "
+          "bolt\\x0A</pre>",
+          "<body>"},
          {"<meta charset=\"utf-8\">", "<head>"},
-         {"<br>", "<p>"},
-         {"all counts are checked daily.", "<p>"},
+         // block elements begin lines; p, li and td nest nothing, since HTML lets their end
+         // tag out; other tags stay in their line of text
+         {"<br>", "<body>"},
+         {"all counts are checked daily.</p>", "<body>"},
+         {"<li><a href=\"/\">Home</a></li>", "<ul>"},
+         {"<td><span>2</span></td>", "<table id=\"stock\" class=\"list\">"},
+         {"<dd>Something you use: a <strong>hammer</strong>, a saw.</dd>", "<dl>"},
          {"<img src=\"logo.png\" alt=\"logo\"/>", "<body>"},
          {"<input type=\"number\" name=\"count\" value=\"1\" />",
           "<form action=\"/add\" method=\"post\">"},
-         {"<![CDATA[ raw <text> that stays as it is ]]>", "<p>"},
+         {"Upper-case names <B>count</B> as well.", "<DIV class=\"old\">"},
+         {"<![CDATA[ raw <text> that stays as it is ]]>", "<body>"},
      },
      {
          {"<br>", "<br", kKeyword},
@@ -381,11 +397,28 @@ const ShippedCase kCases[] = {
     {"xml.sss",
      "sample.xml",
      {
-         {"<![CDATA[sold by weight: <kg> not pieces]]>", "<note>"},
+         // a comment, a CDATA section and an attribute value keep their lines in one node
+         {"<!-- Inventory as XML. A <item> in a comment opens nothing.\\x0A\\x0A     A blank "
+          "line in a comment stays. -->",
+          ""},
+         {"<note><![CDATA[sold by weight: <kg> not pieces]]></note>",
+          "<item id=\"2\" kind=\"part\">"},
+         {"<source>kept</source>",
+          "<filter test=\"count > 2 and\\x0A                kind = 'part'\">"},
+         // an element on one line, or in a line of text, opens nothing; HTML's empty
+         // elements are none here
          {"<empty/>", "<stock updated=\"2026-12-16\">"},
-         {"it's a &lt;tag&gt;", "<name>"},
+         {"<name>it's a &lt;tag&gt;</name>", "kind=\"other\">"},
+         {"ask for <i>more</i>.</note>", "kind=\"other\">"},
+         {"<param>a param or a source is no empty element here</param>", "kind=\"other\">"},
+         {"<code xml:space=\"preserve\">  two  blanks  </code>", "<stock updated=\"2026-12-16\">"},
+         // a blank line in a text stays in it
+         {"Counted every morning.\\x0A\\x0A    Sold by the piece.", "<description>"},
      },
-     {}},
+     {
+         {"<!-- note -->", "<!--", kComment},
+         {"<a href=\"x\">", "=", 0x00000080},
+     }},
 };
 
 TEST_F(ShippedSyntaxTest, SamplesLoadPaintAndReindent) {
@@ -432,6 +465,54 @@ TEST_F(ShippedSyntaxTest, StartUpSettingsKeepBlankLinesOnly) {
       }
       EXPECT_EQ(blankWritten, blank);
     }
+  }
+}
+
+// Written back, a markup sample loses or gains nothing but white space; an XML line is cut only
+// where the source breaks it, and what HTML shows as it is comes back byte for byte.
+TEST_F(ShippedSyntaxTest, MarkupWriteBackChangesOnlyWhiteSpace) {
+  auto without = [](std::string text, const char* set) {
+    std::erase_if(text, [&](char c) { return std::strchr(set, c) != nullptr; });
+    return text;
+  };
+  // The lines without their indentation, blank lines left out.
+  auto lines = [](const std::string& text) {
+    std::vector<std::string> out;
+    for (size_t at = 0; at < text.size();) {
+      size_t end = std::min(text.find('\n', at), text.size());
+      size_t first = text.find_first_not_of(" \t", at);
+      if (first < end) out.push_back(text.substr(first, end - first));
+      at = end + 1;
+    }
+    return out;
+  };
+  struct MarkupCase {
+    std::string syntax, sample;
+    std::vector<std::string> exact;  // pieces of the sample that come back as they are
+  };
+  const MarkupCase kMarkup[] = {
+      {"xml.sss",
+       "sample.xml",
+       {"\n\n     A blank line", "and\n                kind", "morning.\n\n    Sold"}},
+      {"html.sss",
+       "sample.html",
+       {"\ncount  name\n    2  hammer\n\n   40  bolt\n</pre>",
+        "<script type=\"module\">\n    for"}},
+  };
+  for (const MarkupCase& c : kMarkup) {
+    SCOPED_TRACE(c.sample);
+    UseSyntax(c.syntax);
+    std::string source = Sample(c.sample);
+    TTreeNode* root = Load(source);
+    ASSERT_TRUE(root);
+    std::string text;
+    ASSERT_TRUE(RenderSource(nodes_, root, settings_, [&](std::string_view s) { text += s; }));
+    EXPECT_EQ(without(text, " \t\n"), without(source, " \t\n"));
+    if (c.syntax == "xml.sss") {
+      EXPECT_EQ(lines(text), lines(source));
+    }
+    for (const std::string& piece : c.exact)
+      EXPECT_NE(text.find(piece), std::string::npos) << piece;
   }
 }
 

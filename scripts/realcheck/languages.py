@@ -291,7 +291,7 @@ LANGUAGES = [
              PythonChecker(markup.xml_items, "expat events; text with blanks collapsed"),
              "XML of DocBook XSL, shared-mime-info, GSettings schemas, xkb-data, gdb ...",
              exclude=r"^/usr/share/(?:doc|help)/"),
-    Language("html", "xml", ["postgresql-doc-15"], ["/usr/share/doc"], (".html", ".htm"),
+    Language("html", "html", ["postgresql-doc-15"], ["/usr/share/doc"], (".html", ".htm"),
              PythonChecker(markup.html_items, "html.parser events; white space as shown"),
              "HTML of PostgreSQL 15's manual (postgresql-doc-15)"),
     Language("json", "json", ["python3-botocore", "node-mdn-data", "iso-codes", "cmake-data"],
