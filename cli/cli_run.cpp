@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -238,21 +239,31 @@ TTreeNode* LoadSourceOrSay(TParse& parse, const TCliOptions& o, TTreeNodes& node
 // rawTexts: texts that may hold control bytes (an image's, not a load's): they are escaped, so
 // that each node stays one line and nothing reaches the terminal as a control sequence.
 int PrintOutline(TTreeNodes& nodes, bool tsv, TCliIo& io, bool rawTexts = false) {
-  std::string line, scratch;
+  // The lines go out through one large buffer: a stream call per line costs more than the line.
+  constexpr size_t kChunk = size_t(1) << 20;
+  std::string out, scratch;
+  out.reserve(kChunk + 4096);
   for (uint32_t i = 0; i < nodes.Count(); ++i) {
     const TTreeNode* n = nodes.At(i);
-    line.clear();
-    if (tsv)
-      (line += std::to_string(n->Level())) += '\t';
-    else
-      line.append(size_t(n->Level()) * 2, ' ');
+    const uint32_t level = n->Level();
+    if (tsv) {
+      char digits[16];
+      out.append(digits, std::to_chars(digits, digits + sizeof digits, level).ptr);
+      out += '\t';
+    } else {
+      out.append(size_t(level) * 2, ' ');
+    }
     // A source root's text is its file name, raw; escaped as line texts are, it stays one line.
-    line += n->Level() == 0 ? EscapedView(n->Text(), scratch)
-            : rawTexts      ? ControlEscaped(n->Text(), scratch)
-                            : n->Text();
-    line += '\n';
-    io.Out << line;
+    out += level == 0 ? EscapedView(n->Text(), scratch)
+           : rawTexts ? ControlEscaped(n->Text(), scratch)
+                      : n->Text();
+    out += '\n';
+    if (out.size() >= kChunk) {
+      io.Out.write(out.data(), std::streamsize(out.size()));
+      out.clear();
+    }
   }
+  io.Out.write(out.data(), std::streamsize(out.size()));
   io.Out.flush();
   return io.Out ? kCliDone : Failed(io, "cannot write to standard output");
 }
