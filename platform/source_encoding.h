@@ -4,11 +4,7 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <string_view>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "platform/shown_text.h"
 
@@ -33,39 +29,6 @@ class TTextModeGuess {
   }
   TTextMode Mode() const {
     return bom_ || (valid_ && multiByte_) ? TTextMode::Utf8 : TTextMode::Cp1251;
-  }
-
-  // Whether no byte of text has its high bit set: the bytes OR-ed together 16 (or 8) at a time
-  // with no branch but the loop's, the last load overlapping the one before.
-  static bool IsAsciiText(std::string_view text) {
-    const char* p = text.data();
-    const size_t n = text.size();
-#if defined(__SSE2__)
-    if (n >= 16) {
-      __m128i any = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 16));
-      for (size_t i = 0; i + 16 < n; i += 16)
-        any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
-      return _mm_movemask_epi8(any) == 0;
-    }
-#endif
-    uint64_t any = 0;
-    if (n >= 8) {
-      uint64_t word;
-      for (size_t i = 0; i + 8 < n; i += 8) {
-        std::memcpy(&word, p + i, 8);
-        any |= word;
-      }
-      std::memcpy(&word, p + n - 8, 8);
-      any |= word;
-    } else if (n >= 4) {
-      uint32_t first, last;
-      std::memcpy(&first, p, 4);
-      std::memcpy(&last, p + n - 4, 4);
-      any = first | last;
-    } else {
-      for (size_t i = 0; i < n; ++i) any |= static_cast<uint8_t>(p[i]);
-    }
-    return (any & 0x8080808080808080u) == 0;
   }
 
  private:

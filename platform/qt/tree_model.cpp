@@ -67,6 +67,10 @@ QVariant TTreeModel::data(const QModelIndex& index, int role) const {
   if (!n) return {};
   // The view lays out and measures its display text whole at every repaint: it gets only what
   // can be seen of a long line. Editing takes the whole text.
+  // Asked for many other roles of every row painted: the source's mode only where it counts.
+  if (role != Qt::DisplayRole && role != Qt::EditRole && role != kTextModeRole &&
+      role != kTextCutRole && role != Qt::ToolTipRole)
+    return {};
   const TTextMode mode = NodeTextMode(n);
   if (role == Qt::DisplayRole) return ShownQString(ShownPart(n->Text(), mode), mode);
   if (role == Qt::EditRole) return ShownQString(n->Text(), mode);

@@ -77,7 +77,7 @@ void TNodePainter::PaintRow(QPainter& p, const TNodeRow& row) {
   if (!metrics_) return;
   const bool utf8 = row.Mode == TTextMode::Utf8;
   if (row.Selected || row.Focused) {
-    if (utf8 && !IsAscii(row.Text)) PaintMarkedViewRow(p, row);
+    if (utf8 && !IsAsciiText(row.Text)) PaintMarkedViewRow(p, row);
     return;
   }
 
@@ -104,8 +104,8 @@ void TNodePainter::PaintRow(QPainter& p, const TNodeRow& row) {
   // Where the text ends when that is in sight, for the cut mark.
   std::optional<qreal> end;
   // The glyph per byte is a glyph per character only in code page 1251 or for ASCII bytes.
-  const bool drawn =
-      glyphsUsable_ && (!utf8 || IsAscii(row.Text)) && DrawGlyphs(p, row.Text, left, textTop, end);
+  const bool drawn = glyphsUsable_ && (!utf8 || IsAsciiText(row.Text)) &&
+                     DrawGlyphs(p, row.Text, left, textTop, end);
   if (!drawn)
     end = utf8 ? PaintUtf8Row(p, row.Text, left, textTop)
                : PaintCp1251Row(p, row.Text, left, textTop);
@@ -210,12 +210,6 @@ void TNodePainter::PaintMarkedViewRow(QPainter& p, const TNodeRow& row) {
   if (row.Cut && a == n && x < look_.ClipRight)
     DrawCutMark(p, look_.Font, x, top + fm.ascent(),
                 row.Selected ? markPen.color() : markPen_.color());
-}
-
-bool TNodePainter::IsAscii(std::string_view bytes) {
-  for (char c : bytes)
-    if (static_cast<uint8_t>(c) >= 0x80) return false;
-  return true;
 }
 
 // Writes one piece with its background filled, as an opaque text output does, and advances x by

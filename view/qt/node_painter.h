@@ -50,7 +50,6 @@ class TNodePainter : public TRowPainter {
   void DrawDecorations(QPainter& p, qreal from, qreal to, qreal baseline, const QColor& color);
   void PaintCutMark(QPainter& p, const TNodeRow& row, qreal end, int top);
   void PaintMarkedViewRow(QPainter& p, const TNodeRow& row);
-  static bool IsAscii(std::string_view bytes);
   const QPen& PenFor(const THighlightPiece& piece);
 
   const TParse* parse_ = nullptr;
