@@ -3,7 +3,7 @@ their meaning is read (the language's own tool where one fits, else a token list
 
 A checker's meanings(paths, like) gives, for each path, (items, None) or (None, reason); items
 are (kind, text, line) tuples, and two files mean the same when their items agree in kind and
-text. like, when given, names for each path the original it was written from, for checkers that
+text. like, when given, names for each path the real file it was written from, for checkers that
 must read both the same way.
 """
 
@@ -126,7 +126,7 @@ class ShellChecker:
 
 class LuaChecker:
     """luac -l -l: the compiled functions (instructions, constants, locals, upvalues) with line
-    numbers and addresses left out. Each original is compiled by the first luac that takes it;
+    numbers and addresses left out. Each real file is compiled by the first luac that takes it;
     what was written from it goes through the same one."""
 
     describe = "luac -p -l -l listing (no line numbers or addresses), compared line by line"

@@ -5,7 +5,7 @@ and tells which of them still mean what they meant.
 For each language it installs the Debian packages that hold its files and its checking tool,
 takes a fixed, seeded sample of files of mixed sizes that the checker reads without error,
 writes each back with the shipped syntax under each settings run, and compares what the
-original and the written file mean. It prints a table per run; the first difference of each
+real file and the written one mean. It prints a table per run; the first difference of each
 changed file goes to a log, and the written file is kept beside it.
 """
 
@@ -150,8 +150,8 @@ def check_language(lang, args, runs):
     if not ensure_packages(lang.packages, args.install):
         return None
     lang.checker.prepare(args.out)
-    files, originals, skipped = sample(lang, lang.candidates(args.out), args.files, args.seed,
-                                       args.max_size)
+    files, source_items, skipped = sample(lang, lang.candidates(args.out), args.files,
+                                          args.seed, args.max_size)
     syntax = os.path.join(args.build, "syntaxes", lang.syntax + ".sss")
     cli = os.path.join(args.build, "ramulix-cli")
     rows = {}
@@ -178,12 +178,12 @@ def check_language(lang, args, runs):
             elif items is None:
                 changed.append((path, target, "the written file does not read: " + error))
             else:
-                diff = first_difference(originals[path], items)
+                diff = first_difference(source_items[path], items)
                 if diff:
                     i, x, y = diff
-                    only = without_comments(originals[path]) == without_comments(items)
+                    only = without_comments(source_items[path]) == without_comments(items)
                     comments_only += only
-                    changed.append((path, target, "item %d: original %s; written %s%s" %
+                    changed.append((path, target, "item %d: source %s; written %s%s" %
                                     (i, show(x), show(y), " (comments only)" if only else "")))
                 else:
                     os.unlink(target)

@@ -11,7 +11,7 @@ def _items(read, text):
 
 _BYTES = {markup.xml_items, markup.html_items, markup.json_items}
 
-# (what, reader, original, written, same meaning)
+# (what, reader, source, written, same meaning)
 CASES = [
     ("C: indentation", lexers.c_tokens, "int f() {\nreturn 1;\n}\n", "int f() {\n    return 1;\n}\n", True),
     ("C: CR LF", lexers.c_tokens, "int x;\n", "int x;\r\n", True),
@@ -60,8 +60,8 @@ CASES = [
 
 def main():
     failed = 0
-    for what, read, original, written, same in CASES:
-        a = _items(read, original)
+    for what, read, source, written, same in CASES:
+        a = _items(read, source)
         try:
             b = _items(read, written)
         except (lexers.LexError, markup.MarkupError):
